@@ -1,0 +1,89 @@
+#pragma once
+// The one interface through which the framework reaches the screen (or a test): rendering
+// of window state, message boxes, file dialogs, message loops and the task queue.
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/window.h"
+
+namespace fw {
+
+enum class Icon { None, Stop, Question, Exclamation, Information };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+
+const char* IconName(Icon icon);
+const char* ButtonsName(Buttons buttons);
+const char* AnswerName(int answer);  // "ok", "cancel", "yes", "no", ...
+
+struct MessageBoxRequest {
+    const Window* owner = nullptr;  // none: an owner-less box
+    std::string text;
+    std::string title;
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::Ok;
+    int defaultButton = IDOK;  // IDOK, IDCANCEL, IDYES or IDNO
+};
+
+// The buttons of a box, left to right, as answers (IDOK, IDCANCEL, ...).
+std::vector<int> ButtonAnswers(Buttons buttons);
+// Decodes MB_* flags; MB_DEFBUTTONn past the last button falls back to the first.
+MessageBoxRequest DecodeMessageBox(unsigned type);
+
+struct FileFilter {
+    std::string description;
+    std::string patterns;  // "*.tcl" or "*.a;*.b"
+};
+
+struct FileDialogRequest {
+    bool save = false;
+    const Window* owner = nullptr;
+    std::string title;       // empty: the backend's default title
+    std::string fileName;    // proposed name
+    std::string filter;      // "Desc|*.x|All Files (*.*)|*.*||" as the program wrote it
+    std::vector<FileFilter> filters;  // the same, parsed
+    std::string defExt;      // appended (with a dot) to a chosen name that has no extension
+    std::string initialDir;
+    uint32_t flags = 0;      // OFN_*
+};
+
+std::vector<FileFilter> ParseFileFilter(const std::string& filter);
+// "name" -> "name.ext" when the name part has no extension and ext is not empty.
+std::string ApplyDefaultExtension(const std::string& path, const std::string& ext);
+std::string DescribeFileFlags(uint32_t flags);  // "overwriteprompt|hidereadonly|..."
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Window state. Created: a dialog and all its controls exist, before OnInitDialog.
+    virtual void WindowCreated(Window& dialog) { (void)dialog; }
+    virtual void WindowDestroying(Window& w) { (void)w; }
+    virtual void WindowChanged(Window& w, Change what) { (void)w; (void)what; }
+    virtual void Repaint(Window& w) { (void)w; }  // at once, not later
+    virtual void Centre(Window& top, const Window* relativeTo) { (void)top; (void)relativeTo; }
+    virtual void Activated(Window* top) { (void)top; }
+    virtual void FocusChanged(Window* w) { (void)w; }
+
+    // Modal interaction. MessageBox returns one of the box's buttons.
+    virtual int MessageBox(const MessageBoxRequest& request) = 0;
+    // The chosen full path (default extension applied), or nothing when cancelled.
+    virtual std::optional<std::string> FileDialog(const FileDialogRequest& request) = 0;
+
+    // Runs tasks until loop.ended; the framework keeps the stack of running loops.
+    virtual void RunLoop(Loop& loop) = 0;
+    virtual void WakeLoop(Loop& loop) { (void)loop; }
+    virtual bool PumpMessage() = 0;
+    virtual bool MessageWaiting() = 0;
+    virtual void Post(std::function<void()> task) = 0;  // any thread
+
+    virtual void Fault(const std::string& what) = 0;
+};
+
+// The installed backend; a lenient headless one when none was installed.
+Backend& GetBackend();
+void SetBackend(Backend* backend);  // not owned; nullptr: back to the default
+
+}  // namespace fw

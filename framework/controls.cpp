@@ -1,0 +1,340 @@
+// The control classes over the window state.
+#include "framework/controls.h"
+
+#include <algorithm>
+
+#include "framework/access.h"
+
+using fw::Change;
+using fw::Kind;
+using fw::Window;
+
+namespace fw {
+
+std::unique_ptr<CWnd> MakeDefaultObject(Kind kind) {
+    switch (kind) {
+    case Kind::Button:
+    case Kind::CheckBox:
+    case Kind::RadioButton:
+    case Kind::GroupBox: return std::make_unique<CButton>();
+    case Kind::Static: return std::make_unique<CStatic>();
+    case Kind::Edit: return std::make_unique<CEdit>();
+    case Kind::ListView: return std::make_unique<CListCtrl>();
+    case Kind::ListBox: return std::make_unique<CListBox>();
+    case Kind::ComboBox: return std::make_unique<CComboBox>();
+    case Kind::Progress: return std::make_unique<CProgressCtrl>();
+    case Kind::Slider: return std::make_unique<CSliderCtrl>();
+    case Kind::Dialog: break;
+    }
+    return std::make_unique<CWnd>();
+}
+
+}  // namespace fw
+
+namespace {
+
+int ClampIndex(int index, std::size_t size) {
+    if (index < 0 || index > static_cast<int>(size)) return static_cast<int>(size);
+    return index;
+}
+
+int InsertItemText(Window* w, int index, const std::string& text) {
+    if (w == nullptr) return -1;
+    index = ClampIndex(index, w->items.size());
+    w->items.insert(w->items.begin() + index, text);
+    if (w->curSel >= index) ++w->curSel;
+    fw::Notify(*w, Change::Items);
+    return index;
+}
+
+int DeleteItemText(Window* w, int index) {
+    if (w == nullptr || index < 0 || index >= static_cast<int>(w->items.size())) return -1;
+    w->items.erase(w->items.begin() + index);
+    if (w->curSel == index) {
+        w->curSel = -1;
+        if (w->kind == Kind::ComboBox) w->text.clear();
+    } else if (w->curSel > index) {
+        --w->curSel;
+    }
+    fw::Notify(*w, Change::Items);
+    return static_cast<int>(w->items.size());
+}
+
+void ResetItems(Window* w) {
+    if (w == nullptr) return;
+    w->items.clear();
+    w->curSel = -1;
+    if (w->kind == Kind::ComboBox) w->text.clear();
+    fw::Notify(*w, Change::Items);
+}
+
+int SetSelection(Window* w, int index) {
+    if (w == nullptr) return -1;
+    if (index < -1 || index >= static_cast<int>(w->items.size())) return -1;
+    w->curSel = index;
+    if (w->kind == Kind::ComboBox) {
+        w->text = index >= 0 ? w->items[index] : std::string();
+        fw::Notify(*w, Change::Text);
+    }
+    fw::Notify(*w, Change::Selection);
+    return index;  // -1 both for "cleared" and for failure, as callers expect
+}
+
+std::string ItemText(const Window* w, int index) {
+    if (w == nullptr || index < 0 || index >= static_cast<int>(w->items.size())) return std::string();
+    return w->items[index];
+}
+
+}  // namespace
+
+bool CStatic::AcceptsKind(Kind kind) const { return kind == Kind::Static; }
+
+// --- CButton -------------------------------------------------------------------------------
+
+bool CButton::AcceptsKind(Kind kind) const {
+    return kind == Kind::Button || kind == Kind::CheckBox || kind == Kind::RadioButton || kind == Kind::GroupBox;
+}
+
+int CButton::GetCheck() const { return m_ws != nullptr ? m_ws->check : BST_UNCHECKED; }
+
+void CButton::SetCheck(int check) {
+    if (m_ws == nullptr || m_ws->check == check) return;
+    m_ws->check = check;
+    fw::Notify(*m_ws, Change::Check);
+}
+
+// --- CEdit ---------------------------------------------------------------------------------
+
+bool CEdit::AcceptsKind(Kind kind) const { return kind == Kind::Edit; }
+
+void CEdit::SetReadOnly(bool readOnly) {
+    if (m_ws == nullptr || m_ws->ReadOnly() == readOnly) return;
+    if (readOnly)
+        m_ws->style |= ES_READONLY;
+    else
+        m_ws->style &= ~ES_READONLY;
+    fw::Notify(*m_ws, Change::Style);
+}
+
+bool CEdit::IsReadOnly() const { return m_ws != nullptr && m_ws->ReadOnly(); }
+
+void CEdit::GetSel(int& start, int& end) const {
+    start = m_ws != nullptr ? m_ws->selStart : 0;
+    end = m_ws != nullptr ? m_ws->selEnd : 0;
+}
+
+void CEdit::SetSel(int start, int end) {
+    if (m_ws == nullptr) return;
+    const int size = static_cast<int>(m_ws->text.size());
+    if (end < 0 || end > size) end = size;
+    if (start < 0) start = end;  // no selection, caret at end
+    if (start > size) start = size;
+    if (start > end) std::swap(start, end);
+    m_ws->selStart = start;
+    m_ws->selEnd = end;
+    fw::Notify(*m_ws, Change::Selection);
+}
+
+void CEdit::ReplaceSel(const std::string& text) {
+    if (m_ws == nullptr) return;
+    Window* w = m_ws;
+    const int size = static_cast<int>(w->text.size());
+    const int s = std::clamp(std::min(w->selStart, w->selEnd), 0, size);
+    const int e = std::clamp(std::max(w->selStart, w->selEnd), 0, size);
+    w->text.replace(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s), text);
+    w->selStart = w->selEnd = s + static_cast<int>(text.size());
+    fw::Notify(*w, Change::Text);
+    fw::SendEvent(*w, fw::EV_EDIT_UPDATE);
+    fw::SendEvent(*w, fw::EV_EDIT_CHANGE);
+}
+
+// --- CListCtrl -----------------------------------------------------------------------------
+
+bool CListCtrl::AcceptsKind(Kind kind) const { return kind == Kind::ListView; }
+
+uint32_t CListCtrl::GetExtendedStyle() const { return m_ws != nullptr ? m_ws->exStyle : 0; }
+
+void CListCtrl::SetExtendedStyle(uint32_t exStyle) {
+    if (m_ws == nullptr) return;
+    m_ws->exStyle = exStyle;
+    fw::Notify(*m_ws, Change::Style);
+}
+
+int CListCtrl::InsertColumn(int col, const std::string& heading, int format, int width) {
+    if (m_ws == nullptr) return -1;
+    col = ClampIndex(col, m_ws->columns.size());
+    m_ws->columns.insert(m_ws->columns.begin() + col, fw::ListColumn{heading, width < 0 ? 0 : width, format});
+    for (fw::ListRow& row : m_ws->rows)
+        if (static_cast<int>(row.cells.size()) > col && col > 0) row.cells.insert(row.cells.begin() + col, std::string());
+    fw::Notify(*m_ws, Change::Columns);
+    return col;
+}
+
+bool CListCtrl::SetColumnWidth(int col, int width) {
+    if (m_ws == nullptr || col < 0 || col >= static_cast<int>(m_ws->columns.size())) return false;
+    m_ws->columns[col].width = width;
+    fw::Notify(*m_ws, Change::Columns);
+    return true;
+}
+
+int CListCtrl::GetColumnWidth(int col) const {
+    if (m_ws == nullptr || col < 0 || col >= static_cast<int>(m_ws->columns.size())) return 0;
+    return m_ws->columns[col].width;
+}
+
+int CListCtrl::GetColumnCount() const { return m_ws != nullptr ? static_cast<int>(m_ws->columns.size()) : 0; }
+
+std::string CListCtrl::GetColumnHeading(int col) const {
+    if (m_ws == nullptr || col < 0 || col >= static_cast<int>(m_ws->columns.size())) return std::string();
+    return m_ws->columns[col].heading;
+}
+
+int CListCtrl::InsertItem(int index, const std::string& text) {
+    if (m_ws == nullptr) return -1;
+    index = ClampIndex(index, m_ws->rows.size());
+    fw::ListRow row;
+    row.cells.push_back(text);
+    m_ws->rows.insert(m_ws->rows.begin() + index, std::move(row));
+    fw::Notify(*m_ws, Change::Rows);
+    return index;
+}
+
+bool CListCtrl::SetItemText(int item, int subItem, const std::string& text) {
+    if (m_ws == nullptr || item < 0 || item >= static_cast<int>(m_ws->rows.size()) || subItem < 0) return false;
+    if (subItem > 0 && subItem >= static_cast<int>(m_ws->columns.size())) return false;
+    auto& cells = m_ws->rows[item].cells;
+    if (static_cast<int>(cells.size()) <= subItem) cells.resize(static_cast<std::size_t>(subItem) + 1);
+    cells[subItem] = text;
+    fw::Notify(*m_ws, Change::Rows);
+    return true;
+}
+
+std::string CListCtrl::GetItemText(int item, int subItem) const {
+    if (m_ws == nullptr || item < 0 || item >= static_cast<int>(m_ws->rows.size()) || subItem < 0) return std::string();
+    const auto& cells = m_ws->rows[item].cells;
+    return subItem < static_cast<int>(cells.size()) ? cells[subItem] : std::string();
+}
+
+int CListCtrl::GetItemCount() const { return m_ws != nullptr ? static_cast<int>(m_ws->rows.size()) : 0; }
+
+bool CListCtrl::DeleteItem(int item) {
+    if (m_ws == nullptr || item < 0 || item >= static_cast<int>(m_ws->rows.size())) return false;
+    m_ws->rows.erase(m_ws->rows.begin() + item);
+    if (m_ws->ensureVisibleRow >= static_cast<int>(m_ws->rows.size())) m_ws->ensureVisibleRow = -1;
+    fw::Notify(*m_ws, Change::Rows);
+    return true;
+}
+
+bool CListCtrl::DeleteAllItems() {
+    if (m_ws == nullptr) return false;
+    m_ws->rows.clear();
+    m_ws->ensureVisibleRow = -1;
+    fw::Notify(*m_ws, Change::Rows);
+    return true;
+}
+
+bool CListCtrl::EnsureVisible(int item, bool partialOK) {
+    (void)partialOK;
+    if (m_ws == nullptr || item < 0 || item >= static_cast<int>(m_ws->rows.size())) return false;
+    m_ws->ensureVisibleRow = item;
+    fw::Notify(*m_ws, Change::Scroll);
+    return true;
+}
+
+int CListCtrl::GetNextItem(int start, unsigned flags) const {
+    if (m_ws == nullptr) return -1;
+    for (int i = start < 0 ? 0 : start + 1; i < static_cast<int>(m_ws->rows.size()); ++i)
+        if ((flags & LVNI_SELECTED) == 0 || m_ws->rows[i].selected) return i;
+    return -1;
+}
+
+bool CListCtrl::SetItemState(int item, unsigned state, unsigned mask) {
+    if (m_ws == nullptr || (mask & LVIS_SELECTED) == 0) return false;
+    const bool select = (state & LVIS_SELECTED) != 0;
+    auto& rows = m_ws->rows;
+    if (item == -1) {
+        if (select && (m_ws->style & LVS_SINGLESEL)) return false;
+        for (auto& row : rows) row.selected = select;
+    } else {
+        if (item < 0 || item >= static_cast<int>(rows.size())) return false;
+        if (select && (m_ws->style & LVS_SINGLESEL))
+            for (auto& row : rows) row.selected = false;
+        rows[item].selected = select;
+    }
+    fw::Notify(*m_ws, Change::Selection);
+    return true;
+}
+
+// --- CListBox and CComboBox ----------------------------------------------------------------
+
+bool CListBox::AcceptsKind(Kind kind) const { return kind == Kind::ListBox; }
+int CListBox::AddString(const std::string& text) { return InsertItemText(m_ws, -1, text); }
+int CListBox::InsertString(int index, const std::string& text) { return InsertItemText(m_ws, index, text); }
+int CListBox::DeleteString(int index) { return DeleteItemText(m_ws, index); }
+void CListBox::ResetContent() { ResetItems(m_ws); }
+int CListBox::GetCount() const { return m_ws != nullptr ? static_cast<int>(m_ws->items.size()) : 0; }
+int CListBox::GetCurSel() const { return m_ws != nullptr ? m_ws->curSel : LB_ERR; }
+int CListBox::SetCurSel(int index) { return SetSelection(m_ws, index); }
+std::string CListBox::GetText(int index) const { return ItemText(m_ws, index); }
+
+bool CComboBox::AcceptsKind(Kind kind) const { return kind == Kind::ComboBox; }
+int CComboBox::AddString(const std::string& text) { return InsertItemText(m_ws, -1, text); }
+int CComboBox::InsertString(int index, const std::string& text) { return InsertItemText(m_ws, index, text); }
+int CComboBox::DeleteString(int index) { return DeleteItemText(m_ws, index); }
+void CComboBox::ResetContent() { ResetItems(m_ws); }
+int CComboBox::GetCount() const { return m_ws != nullptr ? static_cast<int>(m_ws->items.size()) : 0; }
+int CComboBox::GetCurSel() const { return m_ws != nullptr ? m_ws->curSel : CB_ERR; }
+int CComboBox::SetCurSel(int index) { return SetSelection(m_ws, index); }
+std::string CComboBox::GetLBText(int index) const { return ItemText(m_ws, index); }
+
+// --- CProgressCtrl and CSliderCtrl ---------------------------------------------------------
+
+bool CProgressCtrl::AcceptsKind(Kind kind) const { return kind == Kind::Progress; }
+
+void CProgressCtrl::SetRange32(int32_t lower, int32_t upper) {
+    if (m_ws == nullptr) return;
+    m_ws->lower = lower;
+    m_ws->upper = upper;
+    fw::Notify(*m_ws, Change::Range);
+    const int32_t clamped = std::clamp(m_ws->pos, std::min(lower, upper), std::max(lower, upper));
+    if (clamped != m_ws->pos) {
+        m_ws->pos = clamped;
+        fw::Notify(*m_ws, Change::Pos);
+    }
+}
+
+void CProgressCtrl::GetRange(int32_t& lower, int32_t& upper) const {
+    lower = m_ws != nullptr ? m_ws->lower : 0;
+    upper = m_ws != nullptr ? m_ws->upper : 0;
+}
+
+int32_t CProgressCtrl::SetPos(int32_t pos) {
+    if (m_ws == nullptr) return 0;
+    const int32_t old = m_ws->pos;
+    m_ws->pos = std::clamp(pos, std::min(m_ws->lower, m_ws->upper), std::max(m_ws->lower, m_ws->upper));
+    fw::Notify(*m_ws, Change::Pos);
+    return old;
+}
+
+int32_t CProgressCtrl::GetPos() const { return m_ws != nullptr ? m_ws->pos : 0; }
+
+bool CSliderCtrl::AcceptsKind(Kind kind) const { return kind == Kind::Slider; }
+
+void CSliderCtrl::SetRange(int32_t minimum, int32_t maximum) {
+    if (m_ws == nullptr) return;
+    m_ws->lower = std::min(minimum, maximum);
+    m_ws->upper = std::max(minimum, maximum);
+    m_ws->pos = std::clamp(m_ws->pos, m_ws->lower, m_ws->upper);
+    fw::Notify(*m_ws, Change::Range);
+}
+
+int32_t CSliderCtrl::GetRangeMin() const { return m_ws != nullptr ? m_ws->lower : 0; }
+int32_t CSliderCtrl::GetRangeMax() const { return m_ws != nullptr ? m_ws->upper : 0; }
+
+void CSliderCtrl::SetPos(int32_t pos) {
+    if (m_ws == nullptr) return;
+    m_ws->pos = std::clamp(pos, m_ws->lower, m_ws->upper);
+    fw::Notify(*m_ws, Change::Pos);
+}
+
+int32_t CSliderCtrl::GetPos() const { return m_ws != nullptr ? m_ws->pos : 0; }

@@ -1,0 +1,107 @@
+#pragma once
+// Control classes: typed handles onto a dialog's controls. A dialog gives each control a
+// default object of the class that suits its kind, so GetDlgItem can be cast to it; a member
+// of a derived class takes over through DDX_Control.
+#include <cstdint>
+#include <string>
+
+#include "framework/wnd.h"
+
+class CStatic : public CWnd {
+protected:
+    bool AcceptsKind(fw::Kind kind) const override;
+};
+
+class CButton : public CWnd {
+public:
+    int GetCheck() const;
+    void SetCheck(int check);  // does not count as a click
+protected:
+    bool AcceptsKind(fw::Kind kind) const override;
+};
+
+class CEdit : public CWnd {
+public:
+    void SetReadOnly(bool readOnly = true);
+    bool IsReadOnly() const;
+    // Byte offsets into the UTF-8 text; end -1 means the end of the text.
+    void GetSel(int& start, int& end) const;
+    void SetSel(int start, int end);
+    void ReplaceSel(const std::string& text);  // like typing it, one change notification
+protected:
+    bool AcceptsKind(fw::Kind kind) const override;
+};
+
+class CListCtrl : public CWnd {
+public:
+    uint32_t GetExtendedStyle() const;
+    void SetExtendedStyle(uint32_t exStyle);
+    int InsertColumn(int col, const std::string& heading, int format = LVCFMT_LEFT, int width = -1);
+    bool SetColumnWidth(int col, int width);
+    int GetColumnWidth(int col) const;
+    int GetColumnCount() const;
+    std::string GetColumnHeading(int col) const;
+
+    int InsertItem(int index, const std::string& text);  // returns the row index, -1 on failure
+    bool SetItemText(int item, int subItem, const std::string& text);
+    std::string GetItemText(int item, int subItem) const;
+    int GetItemCount() const;
+    bool DeleteItem(int item);
+    bool DeleteAllItems();
+    bool EnsureVisible(int item, bool partialOK);
+    // Next row after `start` (-1: from the top) matching LVNI_ALL or LVNI_SELECTED.
+    int GetNextItem(int start, unsigned flags) const;
+    bool SetItemState(int item, unsigned state, unsigned mask);  // LVIS_SELECTED
+protected:
+    bool AcceptsKind(fw::Kind kind) const override;
+};
+
+class CListBox : public CWnd {
+public:
+    int AddString(const std::string& text);
+    int InsertString(int index, const std::string& text);
+    int DeleteString(int index);
+    void ResetContent();
+    int GetCount() const;
+    int GetCurSel() const;
+    int SetCurSel(int index);  // -1 clears; LB_ERR for an index out of range
+    std::string GetText(int index) const;
+protected:
+    bool AcceptsKind(fw::Kind kind) const override;
+};
+
+// A drop-down list: its text is the selected item's.
+class CComboBox : public CWnd {
+public:
+    int AddString(const std::string& text);
+    int InsertString(int index, const std::string& text);
+    int DeleteString(int index);
+    void ResetContent();
+    int GetCount() const;
+    int GetCurSel() const;
+    int SetCurSel(int index);  // -1 clears; CB_ERR for an index out of range
+    std::string GetLBText(int index) const;
+protected:
+    bool AcceptsKind(fw::Kind kind) const override;
+};
+
+class CProgressCtrl : public CWnd {
+public:
+    void SetRange32(int32_t lower, int32_t upper);
+    void GetRange(int32_t& lower, int32_t& upper) const;
+    int32_t SetPos(int32_t pos);  // clamped to the range; returns the old position
+    int32_t GetPos() const;
+protected:
+    bool AcceptsKind(fw::Kind kind) const override;
+};
+
+class CSliderCtrl : public CWnd {
+public:
+    void SetRange(int32_t minimum, int32_t maximum);
+    int32_t GetRangeMin() const;
+    int32_t GetRangeMax() const;
+    void SetPos(int32_t pos);  // clamped to the range
+    int32_t GetPos() const;
+protected:
+    bool AcceptsKind(fw::Kind kind) const override;
+};

@@ -1,0 +1,433 @@
+// Window tree, focus and activation, event dispatch, loops and application-wide state.
+#include <algorithm>
+#include <map>
+#include <unordered_set>
+
+#include "framework/access.h"
+#include "framework/backend.h"
+#include "framework/controls.h"
+#include "framework/dialog_template.h"
+#include "framework/headless/headless_backend.h"
+#include "framework/window.h"
+#include "framework/wnd.h"
+
+namespace fw {
+
+namespace {
+
+struct State {
+    Backend* backend = nullptr;
+    std::map<int, const DialogTemplate*> templates;
+    std::vector<std::unique_ptr<Window>> topLevels;
+    std::unordered_set<const Window*> live;
+    Window* focus = nullptr;
+    Window* foreground = nullptr;
+    std::vector<Loop*> loops;
+    bool quit = false;
+    int exitCode = 0;
+    std::string appName;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+void Forget(Window* w) {
+    State& s = S();
+    s.live.erase(w);
+    // Objects outlive their windows: unbind them.
+    if (w->object != nullptr && w->object != w->defaultObject.get()) FwAccess::SetWindow(*w->object, nullptr);
+    if (w->defaultObject) FwAccess::SetWindow(*w->defaultObject, nullptr);
+    w->object = nullptr;
+    for (auto& child : w->children) Forget(child.get());
+}
+
+void EndLoopsWithin(const Window* w, int result) {
+    for (Loop* loop : S().loops)
+        if (loop->window != nullptr && IsWithin(loop->window, w)) EndLoop(*loop, result);
+}
+
+// The window that becomes active when `gone` stops being so.
+Window* NextActive(const Window* gone) {
+    State& s = S();
+    auto usable = [gone](Window* w) {
+        return w != nullptr && IsAlive(w) && !IsWithin(w, gone) && w->Visible() && w->Enabled();
+    };
+    if (gone->owner != nullptr) {
+        Window* owner = TopLevelOf(gone->owner);
+        if (usable(owner)) return owner;
+    }
+    if (CWnd* mainWnd = MainWindow()) {
+        Window* main = mainWnd->GetSafeHwnd();
+        if (usable(main)) return main;
+    }
+    for (auto it = s.topLevels.rbegin(); it != s.topLevels.rend(); ++it)
+        if (usable(it->get())) return it->get();
+    return nullptr;
+}
+
+}  // namespace
+
+bool FocusableKind(Kind kind) {
+    switch (kind) {
+    case Kind::Button:
+    case Kind::CheckBox:
+    case Kind::RadioButton:
+    case Kind::Edit:
+    case Kind::ListView:
+    case Kind::ListBox:
+    case Kind::ComboBox:
+    case Kind::Slider:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// --- names ---------------------------------------------------------------------------------
+
+const char* KindName(Kind kind) {
+    switch (kind) {
+    case Kind::Dialog: return "dialog";
+    case Kind::Button: return "button";
+    case Kind::CheckBox: return "check box";
+    case Kind::RadioButton: return "radio button";
+    case Kind::GroupBox: return "group box";
+    case Kind::Static: return "static";
+    case Kind::Edit: return "edit";
+    case Kind::ListView: return "list view";
+    case Kind::ListBox: return "list box";
+    case Kind::ComboBox: return "combo box";
+    case Kind::Progress: return "progress bar";
+    case Kind::Slider: return "slider";
+    }
+    return "?";
+}
+
+const char* EventName(EventCode code) {
+    switch (code) {
+    case EV_CLICKED: return "clicked";
+    case EV_DOUBLE_CLICKED: return "double-clicked";
+    case EV_SET_FOCUS: return "set-focus";
+    case EV_KILL_FOCUS: return "kill-focus";
+    case EV_EDIT_UPDATE: return "edit-update";
+    case EV_EDIT_CHANGE: return "edit-change";
+    case EV_SEL_CHANGE: return "sel-change";
+    case EV_SCROLL: return "scroll";
+    }
+    return "?";
+}
+
+// --- templates -----------------------------------------------------------------------------
+
+void RegisterDialogTemplates(const std::vector<DialogTemplate>& templates) {
+    for (const DialogTemplate& t : templates) S().templates[t.id] = &t;
+}
+
+const DialogTemplate* FindDialogTemplate(int id) {
+    auto it = S().templates.find(id);
+    return it == S().templates.end() ? nullptr : it->second;
+}
+
+// --- window tree ---------------------------------------------------------------------------
+
+Window::Window() = default;
+Window::~Window() = default;
+
+Window* Window::FindChild(int controlId) const {
+    for (const auto& child : children)
+        if (child->id == controlId && !child->IsDialog()) return child.get();
+    return nullptr;
+}
+
+Window* CreateDialogWindow(const DialogTemplate& tpl, CWnd* object, Window* container, Window* owner) {
+    State& s = S();
+    auto dlg = std::make_unique<Window>();
+    dlg->kind = Kind::Dialog;
+    dlg->templateId = tpl.id;
+    dlg->text = tpl.caption;
+    dlg->style = tpl.style & ~(WS_VISIBLE | WS_HIDDEN);  // shown after OnInitDialog
+    dlg->rect = Rect{0, 0, tpl.cx, tpl.cy};
+    dlg->parent = container;
+    dlg->owner = container != nullptr ? nullptr : (owner != nullptr ? TopLevelOf(owner) : nullptr);
+    dlg->object = object;
+    for (const ControlTemplate& c : tpl.controls) {
+        auto ctl = std::make_unique<Window>();
+        ctl->kind = c.kind;
+        ctl->id = c.id;
+        ctl->text = c.text;
+        ctl->style = (c.style & ~(WS_HIDDEN | WS_VISIBLE)) | ((c.style & WS_HIDDEN) ? 0u : WS_VISIBLE);
+        ctl->rect = c.rect;
+        ctl->parent = dlg.get();
+        ctl->defaultObject = MakeDefaultObject(c.kind);
+        FwAccess::SetWindow(*ctl->defaultObject, ctl.get());
+        ctl->object = ctl->defaultObject.get();
+        s.live.insert(ctl.get());
+        dlg->children.push_back(std::move(ctl));
+    }
+    Window* raw = dlg.get();
+    s.live.insert(raw);
+    if (container != nullptr)
+        container->children.push_back(std::move(dlg));
+    else
+        s.topLevels.push_back(std::move(dlg));
+    if (object != nullptr) FwAccess::SetWindow(*object, raw);
+    return raw;
+}
+
+void DestroyWindowTree(Window* w) {
+    State& s = S();
+    if (!IsAlive(w)) return;
+    // Owned windows go first, as their owner takes them along.
+    if (w->IsTopLevel()) {
+        for (;;) {
+            Window* owned = nullptr;
+            for (auto& t : s.topLevels)
+                if (t->owner == w) { owned = t.get(); break; }
+            if (owned == nullptr) break;
+            if (owned->object != nullptr)
+                owned->object->DestroyWindow();
+            else
+                DestroyWindowTree(owned);
+            if (IsAlive(owned)) owned->owner = nullptr;  // the object refused; never dangle
+        }
+        if (!IsAlive(w)) return;
+    }
+    EndLoopsWithin(w, -1);
+    const bool wasForeground = s.foreground != nullptr && IsWithin(s.foreground, w);
+    if (s.focus != nullptr && IsWithin(s.focus, w)) {
+        s.focus = nullptr;  // no kill-focus: the window is going away
+        GetBackend().FocusChanged(nullptr);
+    }
+    for (auto& t : s.topLevels)
+        if (t->lastFocus != nullptr && IsWithin(t->lastFocus, w)) t->lastFocus = nullptr;
+    const bool isMain = MainWindow() != nullptr && w->object == MainWindow();
+    GetBackend().WindowDestroying(*w);
+
+    std::unique_ptr<Window> owned;
+    auto& siblings = w->parent != nullptr ? w->parent->children : s.topLevels;
+    auto it = std::find_if(siblings.begin(), siblings.end(), [w](const auto& p) { return p.get() == w; });
+    if (it != siblings.end()) {
+        owned = std::move(*it);
+        siblings.erase(it);
+    }
+    Forget(w);
+    if (wasForeground) {
+        s.foreground = nullptr;
+        Activate(NextActive(w));
+    }
+    owned.reset();
+    if (isMain) {
+        SetMainWindow(nullptr);
+        PostQuit(0);
+    }
+}
+
+bool IsAlive(const Window* w) { return w != nullptr && S().live.count(w) != 0; }
+
+Window* TopLevelOf(Window* w) {
+    while (w != nullptr && w->parent != nullptr) w = w->parent;
+    return w;
+}
+
+bool IsWithin(const Window* w, const Window* ancestor) {
+    for (; w != nullptr; w = w->parent)
+        if (w == ancestor) return true;
+    return false;
+}
+
+bool IsEffectivelyVisible(const Window* w) {
+    for (; w != nullptr; w = w->parent)
+        if (!w->Visible()) return false;
+    return true;
+}
+
+bool IsEffectivelyEnabled(const Window* w) {
+    for (; w != nullptr; w = w->parent)
+        if (!w->Enabled()) return false;
+    return true;
+}
+
+std::vector<Window*> TopLevelWindows() {
+    std::vector<Window*> out;
+    for (auto& t : S().topLevels) out.push_back(t.get());
+    return out;
+}
+
+bool CanTakeFocus(const Window* w) {
+    return IsAlive(w) && FocusableKind(w->kind) && IsEffectivelyVisible(w) && IsEffectivelyEnabled(w);
+}
+
+Window* FirstFocusable(Window* dialog) {
+    if (dialog == nullptr) return nullptr;
+    for (auto& child : dialog->children) {
+        if (child->IsDialog()) {
+            if (!child->Visible()) continue;
+            if (Window* inner = FirstFocusable(child.get())) return inner;
+        } else if (CanTakeFocus(child.get())) {
+            return child.get();
+        }
+    }
+    return nullptr;
+}
+
+void Notify(Window& w, Change what) { GetBackend().WindowChanged(w, what); }
+
+// --- focus and activation ------------------------------------------------------------------
+
+Window* FocusWindow() { return S().focus; }
+Window* ForegroundWindow() { return S().foreground; }
+
+void SetFocusWindow(Window* w) {
+    State& s = S();
+    if (w != nullptr && !IsAlive(w)) return;
+    if (w == s.focus) return;
+    Window* old = s.focus;
+    s.focus = w;
+    if (w != nullptr) {
+        Window* top = TopLevelOf(w);
+        top->lastFocus = w;
+        if (s.foreground != top) {
+            s.foreground = top;
+            GetBackend().Activated(top);
+        }
+    }
+    GetBackend().FocusChanged(w);
+    if (old != nullptr && IsAlive(old) && !old->IsDialog()) SendEvent(*old, EV_KILL_FOCUS);
+    // A kill-focus handler may have moved the focus on or destroyed the window.
+    if (w != nullptr && s.focus == w && IsAlive(w) && !w->IsDialog()) SendEvent(*w, EV_SET_FOCUS);
+}
+
+void Activate(Window* top) {
+    State& s = S();
+    if (top != nullptr && !IsAlive(top)) return;
+    top = TopLevelOf(top);
+    const bool changed = s.foreground != top;
+    s.foreground = top;
+    if (changed || top != nullptr) GetBackend().Activated(top);  // raising an active window again is harmless
+    if (top == nullptr) {
+        SetFocusWindow(nullptr);
+        return;
+    }
+    if (s.focus != nullptr && IsWithin(s.focus, top)) return;
+    Window* target = top->lastFocus;
+    if (target == nullptr || !CanTakeFocus(target)) target = FirstFocusable(top);
+    SetFocusWindow(target != nullptr ? target : top);
+}
+
+void ActivateNext(Window* leaving) {
+    State& s = S();
+    const bool active = s.foreground != nullptr && IsWithin(s.foreground, leaving);
+    const bool focused = s.focus != nullptr && IsWithin(s.focus, leaving);
+    if (active || focused) Activate(NextActive(leaving));
+}
+
+// --- dispatch ------------------------------------------------------------------------------
+
+const MapEntry* MessageMap::Find(EventCode code, int id) const {
+    for (const MessageMap* m = this; m != nullptr; m = m->base)
+        for (const MapEntry& e : m->entries)
+            if (e.code == code && e.id == id) return &e;
+    return nullptr;
+}
+
+void SendEvent(Window& control, EventCode code, int item, int pos) {
+    if (!IsAlive(&control)) return;
+    Event ev{code, control.id, control.object, item, pos};
+    if (control.object != nullptr && FwAccess::ChildNotify(*control.object, ev)) return;
+    if (!IsAlive(&control)) return;
+    Window* container = control.parent;
+    if (container == nullptr || container->object == nullptr) return;
+    CWnd& target = *container->object;
+    if (const MapEntry* e = FwAccess::Map(target)->Find(code, control.id)) e->handler(target, ev);
+}
+
+bool SendCommand(CWnd& target, EventCode code, int id) {
+    const MapEntry* e = FwAccess::Map(target)->Find(code, id);
+    if (e == nullptr) return false;
+    Event ev{code, id, target.GetDlgItem(id), -1, 0};
+    e->handler(target, ev);
+    return true;
+}
+
+// --- loops ---------------------------------------------------------------------------------
+
+int RunLoop(Loop& loop) {
+    State& s = S();
+    if (s.quit) {
+        // The quit request ends every loop, also one that starts after it.
+        loop.ended = true;
+        loop.result = s.exitCode;
+        return loop.result;
+    }
+    if (loop.ended) return loop.result;
+    s.loops.push_back(&loop);
+    GetBackend().RunLoop(loop);
+    auto it = std::find(s.loops.begin(), s.loops.end(), &loop);
+    if (it != s.loops.end()) s.loops.erase(it);
+    return loop.result;
+}
+
+void EndLoop(Loop& loop, int result) {
+    if (loop.ended) return;
+    loop.ended = true;
+    loop.result = result;
+    GetBackend().WakeLoop(loop);
+}
+
+void EndLoopsOf(const Window* w, int result) {
+    for (Loop* loop : S().loops)
+        if (loop->window == w) EndLoop(*loop, result);
+}
+
+void EndAllLoops(int result) {
+    for (Loop* loop : S().loops) EndLoop(*loop, result);
+}
+
+const std::vector<Loop*>& RunningLoops() { return S().loops; }
+
+void PostTask(std::function<void()> task) { GetBackend().Post(std::move(task)); }
+bool MessageWaiting() { return GetBackend().MessageWaiting(); }
+bool PumpMessage() { return GetBackend().PumpMessage(); }
+
+void PumpWaitingMessages() {
+    while (MessageWaiting())
+        if (!PumpMessage()) break;
+}
+
+void PostQuit(int exitCode) {
+    State& s = S();
+    s.quit = true;
+    s.exitCode = exitCode;
+    EndAllLoops(exitCode);
+}
+
+bool QuitRequested() { return S().quit; }
+int ExitCode() { return S().exitCode; }
+
+// --- application-wide ----------------------------------------------------------------------
+
+void SetAppName(const std::string& name) { S().appName = name; }
+const std::string& AppName() { return S().appName; }
+
+void ReportFault(const std::string& what) { GetBackend().Fault(what); }
+
+void ResetState() {
+    State& s = S();
+    s.focus = nullptr;
+    s.foreground = nullptr;
+    s.quit = false;
+    s.exitCode = 0;
+    SetMainWindow(nullptr);
+}
+
+Backend& GetBackend() {
+    static HeadlessBackend fallback;
+    Backend* b = S().backend;
+    return b != nullptr ? *b : fallback;
+}
+
+void SetBackend(Backend* backend) { S().backend = backend; }
+
+}  // namespace fw

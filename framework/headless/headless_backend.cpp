@@ -1,0 +1,146 @@
+#include "framework/headless/headless_backend.h"
+
+#include <cstdio>
+
+namespace fw {
+
+std::string HeadlessBackend::Quote(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        default: out += c; break;
+        }
+    }
+    return out + "\"";
+}
+
+std::string HeadlessBackend::Name(const Window* w) {
+    if (w == nullptr) return "main";
+    if (w->IsDialog()) return std::to_string(w->templateId);
+    return "control " + std::to_string(w->id);
+}
+
+std::vector<std::string> HeadlessBackend::Transcript() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return transcript_;
+}
+
+void HeadlessBackend::ClearTranscript() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    transcript_.clear();
+}
+
+void HeadlessBackend::Log(const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    transcript_.push_back(line);
+}
+
+void HeadlessBackend::DropPendingTasks() {
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        dropped.swap(queue_);
+    }
+}
+
+void HeadlessBackend::WindowCreated(Window& dialog) { Log("create " + Name(&dialog)); }
+
+void HeadlessBackend::WindowDestroying(Window& w) {
+    if (w.IsDialog()) Log("destroy " + Name(&w));
+}
+
+void HeadlessBackend::WindowChanged(Window& w, Change what) {
+    if (!w.IsDialog()) return;
+    switch (what) {
+    case Change::Visible: Log((w.Visible() ? "show " : "hide ") + Name(&w)); break;
+    case Change::Enabled: Log((w.Enabled() ? "enable " : "disable ") + Name(&w)); break;
+    case Change::Text: Log("title " + Name(&w) + " " + Quote(w.text)); break;
+    default: break;
+    }
+}
+
+void HeadlessBackend::Centre(Window& top, const Window* relativeTo) {
+    (void)relativeTo;
+    Log("centre " + Name(&top));
+}
+
+int HeadlessBackend::MessageBox(const MessageBoxRequest& r) {
+    const int answer = hooks.messageBox ? hooks.messageBox(r) : r.defaultButton;
+    Log(std::string("messagebox title=") + Quote(r.title) + " icon=" + IconName(r.icon) + " buttons=" +
+        ButtonsName(r.buttons) + " default=" + AnswerName(r.defaultButton) + " text=" + Quote(r.text) +
+        " answer=" + AnswerName(answer));
+    return answer;
+}
+
+std::optional<std::string> HeadlessBackend::FileDialog(const FileDialogRequest& r) {
+    std::optional<std::string> answer = hooks.fileDialog ? hooks.fileDialog(r) : std::nullopt;
+    Log(std::string(r.save ? "savefile" : "openfile") + " title=" + Quote(r.title) + " name=" + Quote(r.fileName) +
+        " filter=" + Quote(r.filter) + " ext=" + Quote(r.defExt) + " flags=" + DescribeFileFlags(r.flags) +
+        " answer=" + (answer ? Quote(*answer) : std::string("cancel")));
+    return answer;
+}
+
+std::optional<std::function<void()>> HeadlessBackend::TakeTask() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto waiting = [this] { return !queue_.empty(); };
+    if (idleTimeout.count() <= 0)
+        posted_.wait(lock, waiting);
+    else if (!posted_.wait_for(lock, idleTimeout, waiting))
+        return std::nullopt;
+    std::function<void()> task = std::move(queue_.front());
+    queue_.pop_front();
+    return task;
+}
+
+void HeadlessBackend::RunLoop(Loop& loop) {
+    const std::string name = Name(loop.window);
+    Log("loop-begin " + name);
+    if (hooks.loopStarted) hooks.loopStarted(loop);
+    while (!loop.ended) {
+        std::optional<std::function<void()>> task = TakeTask();
+        if (!task) {
+            if (hooks.idle && hooks.idle(&loop)) EndAllLoops(-1);
+            continue;
+        }
+        (*task)();
+    }
+    Log("loop-end " + name);
+}
+
+bool HeadlessBackend::PumpMessage() {
+    if (QuitRequested()) return false;
+    std::optional<std::function<void()>> task = TakeTask();
+    if (!task) {
+        if (hooks.idle) hooks.idle(nullptr);
+        return false;
+    }
+    (*task)();
+    return true;
+}
+
+bool HeadlessBackend::MessageWaiting() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !queue_.empty();
+}
+
+void HeadlessBackend::Post(std::function<void()> task) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(std::move(task));
+    }
+    posted_.notify_one();
+}
+
+void HeadlessBackend::Fault(const std::string& what) {
+    if (hooks.fault)
+        hooks.fault(what);
+    else
+        std::fprintf(stderr, "framework: %s\n", what.c_str());
+}
+
+}  // namespace fw

@@ -1,0 +1,161 @@
+// The user's input: state changes and events as a user's action causes them.
+#include "framework/input.h"
+
+#include <algorithm>
+
+#include "framework/access.h"
+
+namespace fw::input {
+
+namespace {
+
+// Length of the UTF-8 sequence that starts with byte c (a stray byte counts as one).
+std::size_t SequenceLength(unsigned char c) {
+    if (c >= 0xF0 && c < 0xF8) return 4;
+    if (c >= 0xE0) return c < 0xF0 ? 3 : 1;
+    if (c >= 0xC0) return 2;
+    return 1;
+}
+
+void SelectRadio(Window& radio) {
+    Window* dlg = radio.parent;
+    if (dlg != nullptr) {
+        auto& kids = dlg->children;
+        auto it = std::find_if(kids.begin(), kids.end(), [&](const auto& p) { return p.get() == &radio; });
+        std::size_t idx = static_cast<std::size_t>(it - kids.begin());
+        std::size_t first = idx;
+        while (first > 0 && (kids[first]->style & WS_GROUP) == 0) --first;
+        std::size_t last = idx + 1;
+        while (last < kids.size() && (kids[last]->style & WS_GROUP) == 0) ++last;
+        for (std::size_t i = first; i < last; ++i) {
+            Window* other = kids[i].get();
+            if (other != &radio && other->kind == Kind::RadioButton && other->check != BST_UNCHECKED) {
+                other->check = BST_UNCHECKED;
+                Notify(*other, Change::Check);
+            }
+        }
+    }
+    if (radio.check != BST_CHECKED) {
+        radio.check = BST_CHECKED;
+        Notify(radio, Change::Check);
+    }
+}
+
+}  // namespace
+
+void Focus(Window& w) {
+    if (CanTakeFocus(&w))
+        SetFocusWindow(&w);
+    else
+        Activate(TopLevelOf(&w));
+}
+
+void Click(Window& control) {
+    Window* w = &control;
+    Focus(*w);
+    // A kill-focus handler of the control that had the focus may have changed everything.
+    if (!IsAlive(w) || !IsEffectivelyEnabled(w) || !IsEffectivelyVisible(w)) return;
+    switch (w->kind) {
+    case Kind::CheckBox:
+        w->check = w->check == BST_UNCHECKED ? BST_CHECKED : BST_UNCHECKED;
+        Notify(*w, Change::Check);
+        break;
+    case Kind::RadioButton:
+        SelectRadio(*w);
+        break;
+    case Kind::Button:
+        break;
+    default:
+        return;
+    }
+    SendEvent(*w, EV_CLICKED);
+}
+
+void Type(Window& edit, std::string_view text, bool replaceAll) {
+    Window* w = &edit;
+    Focus(*w);
+    if (!IsAlive(w)) return;
+    if (replaceAll) {
+        w->selStart = 0;
+        w->selEnd = static_cast<int>(w->text.size());
+        Notify(*w, Change::Selection);
+        if (text.empty() && !w->text.empty()) {
+            // Select all, then Delete.
+            w->text.clear();
+            w->selStart = w->selEnd = 0;
+            Notify(*w, Change::Text);
+            SendEvent(*w, EV_EDIT_UPDATE);
+            if (IsAlive(w)) SendEvent(*w, EV_EDIT_CHANGE);
+            return;
+        }
+    }
+    std::size_t i = 0;
+    while (i < text.size() && IsAlive(w)) {
+        const std::size_t n = std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+        const int size = static_cast<int>(w->text.size());
+        const int s = std::clamp(std::min(w->selStart, w->selEnd), 0, size);
+        const int e = std::clamp(std::max(w->selStart, w->selEnd), 0, size);
+        w->text.replace(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s), text.substr(i, n));
+        w->selStart = w->selEnd = s + static_cast<int>(n);
+        i += n;
+        Notify(*w, Change::Text);
+        SendEvent(*w, EV_EDIT_UPDATE);
+        if (IsAlive(w)) SendEvent(*w, EV_EDIT_CHANGE);
+    }
+}
+
+void SetEditText(Window& edit, const std::string& text, int caret) {
+    Window* w = &edit;
+    w->text = text;
+    w->selStart = w->selEnd = std::clamp(caret, 0, static_cast<int>(text.size()));
+    Notify(*w, Change::Text);
+    SendEvent(*w, EV_EDIT_UPDATE);
+    if (IsAlive(w)) SendEvent(*w, EV_EDIT_CHANGE);
+}
+
+void Select(Window& control, int index) {
+    Window* w = &control;
+    Focus(*w);
+    if (!IsAlive(w)) return;
+    switch (w->kind) {
+    case Kind::ListView:
+        if (index < 0 || index >= static_cast<int>(w->rows.size())) return;
+        for (auto& row : w->rows) row.selected = false;
+        w->rows[index].selected = true;
+        break;
+    case Kind::ListBox:
+    case Kind::ComboBox:
+        if (index < 0 || index >= static_cast<int>(w->items.size())) return;
+        w->curSel = index;
+        if (w->kind == Kind::ComboBox) {
+            w->text = w->items[index];
+            Notify(*w, Change::Text);
+        }
+        break;
+    default:
+        return;
+    }
+    Notify(*w, Change::Selection);
+    SendEvent(*w, EV_SEL_CHANGE, index);
+}
+
+void DoubleClick(Window& control, int index) {
+    Window* w = &control;
+    Select(*w, index);
+    if (IsAlive(w)) SendEvent(*w, EV_DOUBLE_CLICKED, index);
+}
+
+void Scroll(Window& slider, int pos) {
+    Window* w = &slider;
+    Focus(*w);
+    if (!IsAlive(w)) return;
+    w->pos = std::clamp<int32_t>(pos, std::min(w->lower, w->upper), std::max(w->lower, w->upper));
+    Notify(*w, Change::Pos);
+    SendEvent(*w, EV_SCROLL, -1, w->pos);
+}
+
+void Close(Window& top) {
+    if (top.object != nullptr) FwAccess::Close(*top.object);
+}
+
+}  // namespace fw::input

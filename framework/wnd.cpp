@@ -1,0 +1,351 @@
+// CWnd, CDialog and data exchange.
+#include "framework/wnd.h"
+
+#include "framework/access.h"
+#include "framework/app.h"
+#include "framework/backend.h"
+#include "framework/controls.h"
+#include "framework/dialog_template.h"
+
+using fw::Window;
+
+namespace {
+
+std::string DialogName(const CWnd* dlg) {
+    const Window* w = dlg != nullptr ? dlg->GetSafeHwnd() : nullptr;
+    return w != nullptr ? "dialog " + std::to_string(w->templateId) : "a dialog that does not exist";
+}
+
+bool SingleLineEdit(const Window* w) { return w->kind == fw::Kind::Edit && (w->style & ES_MULTILINE) == 0; }
+
+}  // namespace
+
+// --- CWnd ----------------------------------------------------------------------------------
+
+CWnd::CWnd() : m_token(std::make_shared<CWnd*>(this)) {}
+
+CWnd::~CWnd() {
+    if (m_ws == nullptr || m_ws->object != this) return;
+    if (m_ws->defaultObject && m_ws->defaultObject.get() != this) {
+        // A bound member goes first: the control carries on with its default object.
+        m_ws->object = m_ws->defaultObject.get();
+        m_ws = nullptr;
+        return;
+    }
+    fw::DestroyWindowTree(m_ws);
+}
+
+int CWnd::GetDlgCtrlID() const { return m_ws != nullptr ? m_ws->id : 0; }
+
+CWnd* CWnd::GetDlgItem(int id) const {
+    if (m_ws == nullptr) return nullptr;
+    Window* w = m_ws->FindChild(id);
+    return w != nullptr ? w->object : nullptr;
+}
+
+CWnd* CWnd::GetParent() const {
+    if (m_ws == nullptr) return nullptr;
+    Window* p = m_ws->parent != nullptr ? m_ws->parent : m_ws->owner;
+    return p != nullptr ? p->object : nullptr;
+}
+
+uint32_t CWnd::GetStyle() const { return m_ws != nullptr ? m_ws->style : 0; }
+
+void CWnd::ModifyStyle(uint32_t remove, uint32_t add) {
+    if (m_ws == nullptr) return;
+    const uint32_t before = m_ws->style;
+    m_ws->style = (before & ~remove) | add;
+    if (m_ws->style == before) return;
+    if ((before ^ m_ws->style) & WS_VISIBLE) fw::Notify(*m_ws, fw::Change::Visible);
+    if ((before ^ m_ws->style) & WS_DISABLED) fw::Notify(*m_ws, fw::Change::Enabled);
+    fw::Notify(*m_ws, fw::Change::Style);
+}
+
+void CWnd::SetWindowText(const std::string& text) {
+    if (m_ws == nullptr) return;
+    Window* w = m_ws;
+    w->text = text;
+    if (w->kind == fw::Kind::Edit) w->selStart = w->selEnd = 0;
+    fw::Notify(*w, fw::Change::Text);
+    // A single-line edit reports a text set by the program as it reports typing.
+    if (SingleLineEdit(w)) {
+        fw::SendEvent(*w, fw::EV_EDIT_UPDATE);
+        fw::SendEvent(*w, fw::EV_EDIT_CHANGE);
+    }
+}
+
+std::string CWnd::GetWindowText() const { return m_ws != nullptr ? m_ws->text : std::string(); }
+
+void CWnd::SetDlgItemText(int id, const std::string& text) {
+    if (CWnd* item = GetDlgItem(id)) item->SetWindowText(text);
+}
+
+std::string CWnd::GetDlgItemText(int id) const {
+    CWnd* item = GetDlgItem(id);
+    return item != nullptr ? item->GetWindowText() : std::string();
+}
+
+void CWnd::CheckDlgButton(int id, int check) {
+    if (auto* button = dynamic_cast<CButton*>(GetDlgItem(id))) button->SetCheck(check);
+}
+
+int CWnd::IsDlgButtonChecked(int id) const {
+    auto* button = dynamic_cast<CButton*>(GetDlgItem(id));
+    return button != nullptr ? button->GetCheck() : BST_UNCHECKED;
+}
+
+bool CWnd::ShowWindow(int cmd) {
+    if (m_ws == nullptr) return false;
+    Window* w = m_ws;
+    const bool was = w->Visible();
+    const bool show = cmd != SW_HIDE;
+    if (show != was) {
+        if (show)
+            w->style |= WS_VISIBLE;
+        else
+            w->style &= ~WS_VISIBLE;
+        fw::Notify(*w, fw::Change::Visible);
+    }
+    if (w->IsTopLevel()) {
+        if (show && cmd != SW_SHOWNA)
+            fw::Activate(w);
+        else if (!show)
+            fw::ActivateNext(w);
+    }
+    return was;
+}
+
+bool CWnd::IsWindowVisible() const { return m_ws != nullptr && fw::IsEffectivelyVisible(m_ws); }
+
+bool CWnd::EnableWindow(bool enable) {
+    if (m_ws == nullptr) return false;
+    const bool wasDisabled = !m_ws->Enabled();
+    if (enable == wasDisabled) {
+        if (enable)
+            m_ws->style &= ~WS_DISABLED;
+        else
+            m_ws->style |= WS_DISABLED;
+        fw::Notify(*m_ws, fw::Change::Enabled);
+    }
+    return wasDisabled;
+}
+
+bool CWnd::IsWindowEnabled() const { return m_ws != nullptr && m_ws->Enabled(); }
+
+CWnd* CWnd::SetFocus() {
+    CWnd* before = GetFocus();
+    if (m_ws != nullptr) fw::SetFocusWindow(m_ws);
+    return before;
+}
+
+CWnd* CWnd::GetFocus() {
+    Window* w = fw::FocusWindow();
+    return w != nullptr ? w->object : nullptr;
+}
+
+bool CWnd::SetForegroundWindow() {
+    if (m_ws == nullptr) return false;
+    fw::Activate(fw::TopLevelOf(m_ws));
+    return true;
+}
+
+void CWnd::CenterWindow(CWnd* alternateOwner) {
+    if (m_ws == nullptr) return;
+    const Window* relativeTo = alternateOwner != nullptr ? alternateOwner->GetSafeHwnd() : m_ws->owner;
+    fw::GetBackend().Centre(*fw::TopLevelOf(m_ws), relativeTo);
+}
+
+void CWnd::UpdateWindow() {
+    if (m_ws == nullptr) return;
+    ++m_ws->repaints;
+    fw::GetBackend().Repaint(*m_ws);
+}
+
+bool CWnd::DestroyWindow() {
+    if (m_ws == nullptr) return false;
+    fw::DestroyWindowTree(m_ws);
+    return true;
+}
+
+int CWnd::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
+    return fw::ShowMessageBox(this, text, caption.empty() ? fw::AppName() : caption, type);
+}
+
+int CWnd::RunModalLoop(unsigned flags) {
+    if (m_ws == nullptr) return -1;
+    fw::Loop loop;
+    loop.window = m_ws;
+    loop.flags = flags;
+    return fw::RunLoop(loop);  // `this` may be gone now
+}
+
+void CWnd::EndModalLoop(int result) {
+    if (m_ws != nullptr) fw::EndLoopsOf(m_ws, result);
+}
+
+bool CWnd::UpdateData(bool saveAndValidate) {
+    if (m_ws == nullptr) return false;
+    CDataExchange dx(this, saveAndValidate);
+    DoDataExchange(&dx);
+    return !dx.Failed();
+}
+
+void CWnd::PostTask(std::function<void()> task) {
+    std::weak_ptr<CWnd*> alive = m_token;
+    fw::PostTask([alive, task = std::move(task)] {
+        if (alive.lock()) task();
+    });
+}
+
+bool CWnd::Attach(Window* w) {
+    if (w == nullptr || !fw::IsAlive(w) || !AcceptsKind(w->kind)) return false;
+    if (w->object == this) return true;
+    if (m_ws != nullptr) return false;  // already bound to another window
+    if (w->object != nullptr && w->object != w->defaultObject.get()) return false;  // bound to another member
+    m_ws = w;
+    w->object = this;
+    return true;
+}
+
+const fw::MessageMap* CWnd::GetMessageMap() const {
+    static const fw::MessageMap root(nullptr, {});
+    return &root;
+}
+
+void CWnd::OnClose() { DestroyWindow(); }
+
+// --- CDialog -------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+    ON_BN_CLICKED(IDOK, &CDialog::OnOK)
+    ON_BN_CLICKED(IDCANCEL, &CDialog::OnCancel)
+END_MESSAGE_MAP()
+
+CDialog::CDialog(int templateId, CWnd* parent) : m_templateId(templateId), m_pParentWnd(parent) {}
+
+CDialog::~CDialog() = default;
+
+bool CDialog::Create(int templateId, CWnd* parent) {
+    if (templateId != 0) m_templateId = templateId;
+    if (parent != nullptr) m_pParentWnd = parent;
+    m_inDoModal = false;
+    return BuildWindow(false);
+}
+
+bool CDialog::BuildWindow(bool forModal) {
+    if (m_ws != nullptr) {
+        fw::ReportFault(DialogName(this) + " is created a second time");
+        return false;
+    }
+    const fw::DialogTemplate* tpl = fw::FindDialogTemplate(m_templateId);
+    if (tpl == nullptr) {
+        fw::ReportFault("dialog template " + std::to_string(m_templateId) + " is not registered");
+        return false;
+    }
+    Window* parentWs = m_pParentWnd != nullptr ? m_pParentWnd->GetSafeHwnd() : nullptr;
+    const bool child = (tpl->style & WS_CHILD) != 0 && parentWs != nullptr;
+    // A modal dialog without a parent belongs to the main window.
+    if (parentWs == nullptr && forModal && fw::MainWindow() != nullptr && fw::MainWindow() != this)
+        parentWs = fw::MainWindow()->GetSafeHwnd();
+    m_endRequested = false;
+    m_result = 0;
+    Window* w = fw::CreateDialogWindow(*tpl, this, child ? parentWs : nullptr, child ? nullptr : parentWs);
+    fw::GetBackend().WindowCreated(*w);
+    OnInitDialog();
+    if (m_ws == nullptr) return false;  // destroyed during its initialisation
+    if (!forModal && (tpl->style & WS_VISIBLE) != 0 && !m_endRequested) ShowWindow(SW_SHOW);
+    return true;
+}
+
+int CDialog::DoModal() {
+    m_inDoModal = true;
+    if (!BuildWindow(true)) {
+        m_inDoModal = false;
+        return -1;
+    }
+    Window* owner = m_ws->owner;
+    CWnd* ownerObject = owner != nullptr ? owner->object : nullptr;
+    const bool disableOwner = ownerObject != nullptr && owner->Enabled();
+    if (disableOwner) ownerObject->EnableWindow(false);
+    if (!m_endRequested) {
+        ShowWindow(SW_SHOWNORMAL);
+        const int loopResult = RunModalLoop(0);
+        if (!m_endRequested) m_result = loopResult;  // ended by a quit request
+    }
+    const int result = m_result;
+    // The owner first, so that it is the window that becomes active again.
+    if (disableOwner && fw::IsAlive(owner) && owner->object != nullptr) owner->object->EnableWindow(true);
+    if (m_ws != nullptr) {
+        ShowWindow(SW_HIDE);
+        DestroyWindow();
+    }
+    if (fw::IsAlive(owner) && owner->Visible()) fw::Activate(owner);
+    m_inDoModal = false;
+    return result;
+}
+
+void CDialog::EndDialog(int result) {
+    m_result = result;
+    m_endRequested = true;
+    if (m_ws == nullptr) return;
+    fw::EndLoopsOf(m_ws, result);
+    if (!m_inDoModal) ShowWindow(SW_HIDE);
+}
+
+bool CDialog::OnInitDialog() {
+    UpdateData(false);
+    return true;
+}
+
+void CDialog::OnOK() {
+    if (!UpdateData(true)) return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::OnClose() { fw::SendCommand(*this, fw::EV_CLICKED, IDCANCEL); }
+
+// --- data exchange -------------------------------------------------------------------------
+
+Window* CDataExchange::PrepareCtrl(int id) {
+    Window* dlg = m_pDlgWnd != nullptr ? m_pDlgWnd->GetSafeHwnd() : nullptr;
+    Window* w = dlg != nullptr ? dlg->FindChild(id) : nullptr;
+    if (w == nullptr) {
+        fw::ReportFault(DialogName(m_pDlgWnd) + " has no control " + std::to_string(id) + " to exchange data with");
+        Fail();
+    }
+    return w;
+}
+
+void DDX_Text(CDataExchange* pDX, int id, std::string& value) {
+    if (pDX->Failed()) return;
+    Window* w = pDX->PrepareCtrl(id);
+    if (w == nullptr) return;
+    if (pDX->m_bSaveAndValidate)
+        value = w->text;
+    else
+        w->object->SetWindowText(value);
+}
+
+void DDX_Check(CDataExchange* pDX, int id, int& value) {
+    if (pDX->Failed()) return;
+    Window* w = pDX->PrepareCtrl(id);
+    if (w == nullptr) return;
+    if (pDX->m_bSaveAndValidate) {
+        value = w->check;
+    } else if (auto* button = dynamic_cast<CButton*>(w->object)) {
+        button->SetCheck(value);
+    }
+}
+
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
+    if (pDX->Failed()) return;
+    Window* w = pDX->PrepareCtrl(id);
+    if (w == nullptr || control.GetSafeHwnd() == w) return;
+    if (!control.Attach(w)) {
+        fw::ReportFault(DialogName(pDX->m_pDlgWnd) + ": control " + std::to_string(id) + " (" + fw::KindName(w->kind) +
+                        ") cannot be bound to this member");
+        pDX->Fail();
+    }
+}

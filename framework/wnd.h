@@ -1,0 +1,129 @@
+#pragma once
+// Windows and dialogs as the program sees them. A CWnd is a handle onto a fw::Window; calls
+// on a handle whose window does not exist (not created, or destroyed) do nothing.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "framework/message_map.h"
+#include "framework/types.h"
+#include "framework/window.h"
+
+class CDataExchange;
+
+class CWnd {
+public:
+    CWnd();
+    virtual ~CWnd();
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    fw::Window* GetSafeHwnd() const { return m_ws; }
+    int GetDlgCtrlID() const;
+    CWnd* GetDlgItem(int id) const;  // the bound member, or the control's default object
+    CWnd* GetParent() const;         // the containing window, or a top-level window's owner
+    uint32_t GetStyle() const;
+    void ModifyStyle(uint32_t remove, uint32_t add);
+
+    void SetWindowText(const std::string& text);  // UTF-8
+    std::string GetWindowText() const;
+    void SetDlgItemText(int id, const std::string& text);
+    std::string GetDlgItemText(int id) const;
+    void CheckDlgButton(int id, int check);
+    int IsDlgButtonChecked(int id) const;
+
+    bool ShowWindow(int cmd);     // returns whether it was visible before
+    bool IsWindowVisible() const;
+    bool EnableWindow(bool enable = true);  // returns whether it was disabled before
+    bool IsWindowEnabled() const;
+    CWnd* SetFocus();             // returns the object that had the focus
+    static CWnd* GetFocus();
+    bool SetForegroundWindow();
+    void CenterWindow(CWnd* alternateOwner = nullptr);
+    void UpdateWindow();          // repaint now
+    virtual bool DestroyWindow();
+
+    // Owner = this window; an empty caption gives the program's name.
+    int MessageBox(const std::string& text, const std::string& caption = std::string(), unsigned type = MB_OK);
+
+    // A nested loop for this window; returns the code handed to EndModalLoop. The loop keeps
+    // no state in the object, so the object may be destroyed while the loop runs.
+    virtual int RunModalLoop(unsigned flags = 0);
+    virtual void EndModalLoop(int result);
+
+    // saveAndValidate: controls -> members; otherwise members -> controls.
+    bool UpdateData(bool saveAndValidate = true);
+
+    // Runs `task` on the user-interface thread later, unless this object is gone by then.
+    void PostTask(std::function<void()> task);
+
+    // Binds this object to an existing window (DDX_Control does this); false when the
+    // window's kind does not suit this class.
+    bool Attach(fw::Window* w);
+
+protected:
+    virtual void DoDataExchange(CDataExchange* pDX) { (void)pDX; }
+    virtual const fw::MessageMap* GetMessageMap() const;
+    // A control sees its own events before the dialog does; true: handled, the dialog does not get it.
+    virtual bool OnChildNotify(const fw::Event& ev) { (void)ev; return false; }
+    virtual void OnClose();  // the close box
+    virtual bool AcceptsKind(fw::Kind kind) const { (void)kind; return true; }
+
+    fw::Window* m_ws = nullptr;
+
+private:
+    friend struct FwAccess;
+    std::shared_ptr<CWnd*> m_token;  // lets posted tasks see whether the object still exists
+};
+
+class CDialog : public CWnd {
+public:
+    explicit CDialog(int templateId = 0, CWnd* parent = nullptr);
+    ~CDialog() override;
+
+    // Modeless: builds the window, runs OnInitDialog, shows it if the template is visible.
+    bool Create(int templateId = 0, CWnd* parent = nullptr);
+    // Modal: disables the owner, runs the dialog's own loop until EndDialog, then re-enables
+    // and activates the owner and destroys the window. -1 when it could not be built.
+    virtual int DoModal();
+    // Modal: ends DoModal. Modeless: ends a running loop of this window and hides it.
+    void EndDialog(int result);
+
+    int GetTemplateId() const { return m_templateId; }
+    virtual bool OnInitDialog();  // default: members -> controls; true: focus the first control
+
+protected:
+    virtual void OnOK();      // controls -> members, then EndDialog(IDOK)
+    virtual void OnCancel();  // EndDialog(IDCANCEL)
+    void OnClose() override;  // as IDCANCEL
+    bool BuildWindow(bool forModal);
+
+    int m_templateId;
+    CWnd* m_pParentWnd;
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool m_inDoModal = false;
+    bool m_endRequested = false;
+    int m_result = 0;
+};
+
+// Data exchange between a dialog's controls and its members.
+class CDataExchange {
+public:
+    CDataExchange(CWnd* dlg, bool saveAndValidate) : m_pDlgWnd(dlg), m_bSaveAndValidate(saveAndValidate) {}
+    CWnd* m_pDlgWnd;
+    bool m_bSaveAndValidate;
+    fw::Window* PrepareCtrl(int id);  // the control, or a fault and nullptr
+    void Fail() { m_failed = true; }  // stops the exchange; UpdateData returns false
+    bool Failed() const { return m_failed; }
+
+private:
+    bool m_failed = false;
+};
+
+void DDX_Text(CDataExchange* pDX, int id, std::string& value);  // edits and statics
+void DDX_Check(CDataExchange* pDX, int id, int& value);         // check boxes, radio buttons
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control);    // binds a member to the control

@@ -1,0 +1,315 @@
+#include "link/link.h"
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <thread>
+
+#include "platform/clock.h"
+
+LinkState g_link;
+
+namespace {
+
+CDefaultLinkControls g_defaultControls;
+CRealLinkClock g_realClock;
+
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* fmt, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, fmt);
+    const int n = vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return std::string(buf, n < 0 ? 0 : (n < static_cast<int>(sizeof buf) ? n : sizeof buf - 1));
+}
+
+void WriteLine(const std::string& line) {
+    if (g_link.logSink) g_link.logSink->AddEntry(line);
+}
+
+// Raw message line: "%06d " + label + header + at most 200 data bytes + checksum.
+void LogRaw(LogSwitch which, const char* label, const CProjMsg& msg) {
+    if (!LinkControls().LogSwitchOn(which)) return;
+    const int length = msg.Length();
+    const int stored = msg.ClampedLength();
+    std::string line = Format("%06d ", ++g_link.logLineCounter);
+    line += label;
+    line += Format("%02X %02X %02X (L=%04X):", msg.m_type, msg.m_cmd2, msg.m_cmd3, length);
+    const int shown = stored < 200 ? stored : 200;
+    static const char hex[] = "0123456789ABCDEF";
+    line.reserve(line.size() + static_cast<size_t>(shown) * 3 + 20);
+    for (int i = 0; i < shown; ++i) {
+        line += ' ';
+        line += hex[msg.m_data[i] >> 4];
+        line += hex[msg.m_data[i] & 0x0F];
+    }
+    if (length > 200) line += " ... ";
+    line += Format(" [cksm=%02X]", msg.Checksum());
+    WriteLine(line);
+}
+
+// The byte source of the open link, or none.
+struct Source {
+    int type;
+    int Available() const {
+        switch (type) {
+        case LINK_SERIAL: return g_link.serialPort.BytesAvailable();
+        case LINK_TCP: return g_link.tcpClient.BytesAvailable();
+        case LINK_BRIDGE: return g_link.bridgeServer.BytesAvailable();
+        default: return 0;
+        }
+    }
+    int Read(uint8_t* dst, int n) const {
+        switch (type) {
+        case LINK_SERIAL: return g_link.serialPort.Read(dst, n);
+        case LINK_TCP: return g_link.tcpClient.Read(dst, n);
+        case LINK_BRIDGE: return g_link.bridgeServer.Read(dst, n);
+        default: return 0;
+        }
+    }
+    // Sleeps ms on the link clock, waking as soon as bytes arrive.
+    void Wait(int ms) const {
+        LinkClock().WaitForData(ms, [this](int64_t us) {
+            switch (type) {
+            case LINK_SERIAL: g_link.serialPort.WaitData(us); break;
+            case LINK_TCP: g_link.tcpClient.WaitData(us); break;
+            case LINK_BRIDGE: g_link.bridgeServer.WaitData(us); break;
+            default: break;
+            }
+        });
+    }
+};
+
+bool Later(uint32_t a, uint32_t b) { return plat::TickDiff(a, b) > 0; }
+
+}  // namespace
+
+// ---- clocks ----------------------------------------------------------------------------------
+
+uint32_t CRealLinkClock::Now() { return plat::TickMs(); }
+void CRealLinkClock::Sleep(int ms) { plat::SleepMs(ms); }
+void CRealLinkClock::WaitForData(int ms, const std::function<void(int64_t)>& waitUs) {
+    waitUs(static_cast<int64_t>(ms) * 1000);
+}
+
+static uint64_t SteadyUs() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+CScaledLinkClock::CScaledLinkClock(int factor) : factor_(factor < 1 ? 1 : factor), startUs_(SteadyUs()) {}
+uint32_t CScaledLinkClock::Now() {
+    return static_cast<uint32_t>((SteadyUs() - startUs_) * static_cast<uint64_t>(factor_) / 1000);
+}
+void CScaledLinkClock::Sleep(int ms) {
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(ms) * 1000 / factor_));
+}
+void CScaledLinkClock::WaitForData(int ms, const std::function<void(int64_t)>& waitUs) {
+    waitUs(static_cast<int64_t>(ms) * 1000 / factor_);
+}
+
+// ---- hosts -----------------------------------------------------------------------------------
+
+void LinkSetLogSink(ILogSink* sink) { g_link.logSink = sink; }
+void LinkSetControls(ILinkControls* controls) { g_link.controls = controls; }
+void LinkSetClock(ILinkClock* clock) { g_link.clock = clock; }
+ILinkControls& LinkControls() { return g_link.controls ? *g_link.controls : g_defaultControls; }
+ILinkClock& LinkClock() { return g_link.clock ? *g_link.clock : g_realClock; }
+
+// ---- log -------------------------------------------------------------------------------------
+
+void LinkLog(int level, const std::string& text) {
+    const char* prefix;
+    LogSwitch which;
+    switch (level) {
+    case LOG_MSG_DESCRIPTION: prefix = "Msg-Description  "; which = LOG_SWITCH_DESCRIPTIONS; break;
+    case LOG_PROGRAM_INFO: prefix = ""; which = LOG_SWITCH_PROGRAM_INFO; break;
+    case LOG_ERROR: prefix = "*** ERROR ***    "; which = LOG_SWITCH_ERRORS; break;
+    default: return;
+    }
+    if (!LinkControls().LogSwitchOn(which)) return;
+    std::string line = Format("%06d ", ++g_link.logLineCounter);
+    line += prefix;
+    for (char c : text) {
+        if (c == '\t') line += "  ";
+        else line += c;
+    }
+    WriteLine(line);
+}
+
+std::string NackReasonText(uint8_t data0, uint8_t data1) {
+    static const char* const first[] = {" (System Busy)", " (Unknown Command)", " (Function Not Available)",
+                                        " (Checksum Error)", " (Soft Overrun)", " (Invalid Access Privileges)",
+                                        " (Message Timeout)"};
+    static const char* const second[] = {" (Parity Error)", " (Overrun Error)", " (Framing Error)"};
+    std::string text = "ERROR: NACK message received !!";
+    for (int bit = 0; bit < 7; ++bit)
+        if (data0 & (1 << bit)) text += first[bit];
+    for (int bit = 0; bit < 3; ++bit)
+        if (data1 & (1 << bit)) text += second[bit];
+    return text;
+}
+
+// ---- send, receive, transact -----------------------------------------------------------------
+
+int LinkSend(CProjMsg* msg, bool flushInput) {
+    msg->SetChecksum();
+    LogRaw(LOG_SWITCH_RAW_SENT, "Sending-Msg      ", *msg);
+    const int size = msg->FrameSize();
+    int written;
+    switch (g_link.linkType) {
+    case LINK_SERIAL:
+        if (flushInput) LinkFlushInput(true);
+        written = g_link.serialPort.Write(msg->Frame(), size);
+        break;
+    case LINK_TCP:
+        if (flushInput) LinkFlushInput(true);
+        written = g_link.tcpClient.Send(msg->Frame(), size);
+        break;
+    case LINK_BRIDGE:
+        written = g_link.bridgeServer.Send(msg->Frame(), size);
+        break;
+    default:
+        LinkLog(LOG_ERROR, "ERROR: Cannot send message -- no communication port is open !!");
+        return 0;
+    }
+    if (written == 0) {
+        LinkLog(LOG_ERROR, "ERROR: Cannot send message -- communication port error !!");
+        LinkClose();
+    }
+    return written == size ? 1 : 0;
+}
+
+int LinkReceive(CProjMsg* msg, int timeoutMs, int pollMs, bool reportTimeout) {
+    ILinkClock& clock = LinkClock();
+    const uint32_t t0 = clock.Now();
+    const uint32_t hard = t0 + static_cast<uint32_t>(timeoutMs) + 10000u;
+    const Source src{g_link.linkType};
+    int waitMs = timeoutMs;
+    if (src.type == LINK_TCP || src.type == LINK_BRIDGE) {
+        if (waitMs < 1000) waitMs = 1000;
+    } else if (src.type != LINK_SERIAL) {
+        LinkLog(LOG_ERROR, "ERROR: Cannot read message -- no communication port is open !!");
+        return -4;
+    }
+    uint32_t deadline = t0 + static_cast<uint32_t>(waitMs);
+    // The serial side sleeps 1 ms between polls, TCP and bridge pollMs; either way the wait ends
+    // as soon as bytes arrive, so a poll interval of 0 need not spin.
+    const int headerSleep = src.type == LINK_SERIAL ? 1 : (pollMs > 0 ? pollMs : 1);
+
+    auto extend = [&](uint32_t now) {
+        if (!Later(deadline, now + 1000)) deadline = Later(hard, now + 1000) ? now + 1000 : hard;
+    };
+
+    // Header
+    uint32_t now = clock.Now();
+    int avail = src.Available();
+    while (avail < kProjMsgHeaderSize) {
+        if (Later(now, deadline)) {
+            if (reportTimeout) LinkLog(LOG_ERROR, "TIMEOUT: Response not received !!");
+            return -1;
+        }
+        now = clock.Now();
+        src.Wait(headerSleep);
+        avail = src.Available();
+    }
+    src.Read(msg->Frame(), kProjMsgHeaderSize);
+    extend(now);
+
+    // Data and checksum. A header announcing more than the packet holds is a damaged frame: the
+    // packet takes what fits, the rest is read and dropped so the link stays in step, and the
+    // frame is reported as a checksum failure (it cannot be verified whole).
+    const int length = msg->Length();
+    const bool oversize = length > kProjMsgMaxData;
+    const int need = length + 1;
+    const int storable = kProjMsgMaxData + 1;
+    int got = 0;
+    while (got < need) {
+        now = clock.Now();
+        avail = src.Available();
+        while (avail == 0) {
+            if (Later(now, deadline)) {
+                LinkLog(LOG_ERROR, Format("TIMEOUT: Response incomplete !! (%d/%d data-bytes received)", got, length));
+                return -2;
+            }
+            now = clock.Now();
+            src.Wait(1);
+            avail = src.Available();
+        }
+        int want = need - got;
+        if (want > avail) want = avail;
+        int n;
+        if (got < storable) {
+            if (want > storable - got) want = storable - got;
+            n = src.Read(msg->m_data + got, want);
+        } else {
+            uint8_t scratch[1000];
+            n = src.Read(scratch, want < 1000 ? want : 1000);
+        }
+        got += n;
+        extend(now);
+    }
+
+    LogRaw(LOG_SWITCH_RAW_RECEIVED, "Msg-Received     ", *msg);
+    if (oversize || !msg->VerifyChecksum()) {
+        LinkLog(LOG_ERROR, "ERROR: Received message checksum fail !!");
+        return -3;
+    }
+    if (msg->m_type == MSG_TYPE_NACK) {
+        LinkLog(LOG_ERROR, NackReasonText(msg->DataByte(0), msg->DataByte(1)));
+        if ((msg->DataByte(0) & 0x27) == 0) clock.Sleep(600);
+    }
+    return 1;
+}
+
+int LinkTransact(CProjMsg* msg, int timeoutMs) {
+    if (LinkSend(msg, true) != 1) return -1;
+    return LinkReceive(msg, timeoutMs, 1, true) == 1 ? 1 : -2;
+}
+
+void LinkFlushInput(bool logIt) {
+    const Source src{g_link.linkType};
+    if (src.type != LINK_SERIAL && src.type != LINK_TCP && src.type != LINK_BRIDGE) return;
+    uint8_t scratch[1000];
+    int avail;
+    while ((avail = src.Available()) > 0) {
+        const int n = src.Read(scratch, avail < 1000 ? avail : 1000);
+        if (n <= 0) break;
+        if (logIt) LinkLog(LOG_PROGRAM_INFO, Format("WARNING: %d data-bytes flushed !!", n));
+    }
+}
+
+void LinkClose() {
+    switch (g_link.linkType) {
+    case LINK_SERIAL:
+        g_link.serialPort.Close();
+        LinkLog(LOG_PROGRAM_INFO, Format("COM%d Closed", g_link.comPort));
+        break;
+    case LINK_TCP:
+        g_link.tcpClient.Close();
+        LinkLog(LOG_PROGRAM_INFO, g_link.portName + " Closed");
+        break;
+    case LINK_BRIDGE:
+        g_link.bridgeServer.Close();
+        LinkLog(LOG_PROGRAM_INFO, "Bridge Server Port Closed");
+        break;
+    default:
+        break;
+    }
+    g_link.linkType = LINK_NONE;
+    LinkControls().RefreshLinkControls();
+}
+
+void LinkShowLog() {
+    if (g_link.logSink) g_link.logSink->ShowLog();
+}
+
+void LinkClearLog() {
+    if (g_link.logSink) g_link.logSink->ClearLog();
+}
+
+int LinkIsSerial() { return g_link.linkType == LINK_SERIAL ? 1 : 0; }
+
+int LinkType() { return g_link.linkType; }

@@ -1,0 +1,90 @@
+#pragma once
+// The link layer: free functions over the one global connection state. Everything here runs on
+// the user-interface thread.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "link/link_host.h"
+#include "link/log_levels.h"
+#include "link/proj_msg.h"
+#include "link/serial_port.h"
+#include "link/tcp_link.h"
+
+constexpr int LINK_NONE = -1;
+constexpr int LINK_SERIAL = 0;
+constexpr int LINK_TCP = 1;
+constexpr int LINK_BRIDGE = 5;
+
+// The clock of the link's waits. The default is the real millisecond clock; tests may run the
+// time-out logic faster than real time.
+class ILinkClock {
+public:
+    virtual ~ILinkClock() = default;
+    virtual uint32_t Now() = 0;
+    virtual void Sleep(int ms) = 0;
+    // Waits at most ms for data: waitUs blocks up to the given real microseconds and returns
+    // early when data arrive.
+    virtual void WaitForData(int ms, const std::function<void(int64_t waitUs)>& waitUs) = 0;
+};
+
+class CRealLinkClock : public ILinkClock {
+public:
+    uint32_t Now() override;
+    void Sleep(int ms) override;
+    void WaitForData(int ms, const std::function<void(int64_t)>& waitUs) override;
+};
+
+// A clock that runs `factor` times faster than real time (for tests of long waits).
+class CScaledLinkClock : public ILinkClock {
+public:
+    explicit CScaledLinkClock(int factor);
+    uint32_t Now() override;
+    void Sleep(int ms) override;
+    void WaitForData(int ms, const std::function<void(int64_t)>& waitUs) override;
+
+private:
+    int factor_;
+    uint64_t startUs_;
+};
+
+struct LinkState {
+    int linkType = LINK_NONE;
+    CSerialPort serialPort;
+    CTcpLink tcpClient;
+    CTcpLink bridgeServer;
+    uint16_t tcpPort = 0;
+    uint32_t ipAddress = 0;
+    std::string portName;
+    int comPort = 1;
+    int baudRate = 115200;
+    int logLineCounter = 0;
+
+    // Where the lines go and whose switches apply; set by the program's main window.
+    ILogSink* logSink = nullptr;
+    ILinkControls* controls = nullptr;
+    ILinkClock* clock = nullptr;
+};
+
+extern LinkState g_link;
+
+// Log sink, switches and clock (nullptr restores the defaults).
+void LinkSetLogSink(ILogSink* sink);
+void LinkSetControls(ILinkControls* controls);
+void LinkSetClock(ILinkClock* clock);
+ILinkControls& LinkControls();
+ILinkClock& LinkClock();
+
+void LinkLog(int level, const std::string& text);
+int LinkSend(CProjMsg* msg, bool flushInput);
+int LinkReceive(CProjMsg* msg, int timeoutMs, int pollMs, bool reportTimeout);
+int LinkTransact(CProjMsg* msg, int timeoutMs);
+void LinkFlushInput(bool logIt);
+void LinkClose();
+void LinkShowLog();
+void LinkClearLog();
+int LinkIsSerial();
+int LinkType();
+
+// The text of a NACK line: "ERROR: NACK message received !!" and a reason per set bit.
+std::string NackReasonText(uint8_t data0, uint8_t data1);

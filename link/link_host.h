@@ -1,0 +1,58 @@
+#pragma once
+// What the link layer needs of the windows above it, kept narrow so that the link layer does
+// not depend on any page: the log window as a sink of rows, and the Connection page's switches.
+#include <string>
+
+// The five log switches of the Connection page.
+enum LogSwitch {
+    LOG_SWITCH_RAW_SENT = 0,       // "Raw Data for Sent Messages" (off at start)
+    LOG_SWITCH_RAW_RECEIVED,       // "Raw Data for Received Messages" (off at start)
+    LOG_SWITCH_DESCRIPTIONS,       // "Message Descriptions" (on at start)
+    LOG_SWITCH_PROGRAM_INFO,       // "Program Info" (on at start)
+    LOG_SWITCH_ERRORS,             // "Error Messages" (on at start)
+    LOG_SWITCH_COUNT
+};
+
+// The message-log window as the link layer sees it.
+class ILogSink {
+public:
+    virtual ~ILogSink() = default;
+    virtual void AddEntry(const std::string& text) = 0;  // one row; the window adds the time
+    virtual void ShowLog() = 0;
+    virtual void ClearLog() = 0;
+};
+
+// The Connection page as the link layer sees it. Read live on every line and every open.
+class ILinkControls {
+public:
+    virtual ~ILinkControls() = default;
+    virtual bool LogSwitchOn(LogSwitch which) const = 0;
+    virtual bool StayInBootApp() const = 0;
+    virtual void RefreshLinkControls() = 0;
+};
+
+// The switches as they stand before any page exists (and for tools without pages).
+class CDefaultLinkControls : public ILinkControls {
+public:
+    CDefaultLinkControls() { Reset(); }
+    void Reset() {
+        on_[LOG_SWITCH_RAW_SENT] = false;
+        on_[LOG_SWITCH_RAW_RECEIVED] = false;
+        on_[LOG_SWITCH_DESCRIPTIONS] = true;
+        on_[LOG_SWITCH_PROGRAM_INFO] = true;
+        on_[LOG_SWITCH_ERRORS] = true;
+        stayInBoot_ = false;
+    }
+    bool LogSwitchOn(LogSwitch which) const override { return which >= 0 && which < LOG_SWITCH_COUNT && on_[which]; }
+    bool StayInBootApp() const override { return stayInBoot_; }
+    void RefreshLinkControls() override { ++refreshCount_; }
+
+    void SetLogSwitch(LogSwitch which, bool on) { if (which >= 0 && which < LOG_SWITCH_COUNT) on_[which] = on; }
+    void SetStayInBootApp(bool on) { stayInBoot_ = on; }
+    int RefreshCount() const { return refreshCount_; }
+
+private:
+    bool on_[LOG_SWITCH_COUNT];
+    bool stayInBoot_ = false;
+    int refreshCount_ = 0;
+};

@@ -1,0 +1,101 @@
+#include "link/log_window.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/clock.h"
+#include "resources/kinetra/kinetra_resources.h"
+
+namespace {
+const char* const kTimeFormat = "%Y/%m/%d  %I:%M:%S %p";
+}
+
+BEGIN_MESSAGE_MAP(CLogWindow, CDialog)
+    ON_BN_CLICKED(IDC_LOG_CLOSE_WINDOW, &CLogWindow::OnCloseWindow)
+    ON_BN_CLICKED(IDC_LOG_DUMP_TO_FILE, &CLogWindow::DumpLogToFile)
+    ON_BN_CLICKED(IDC_LOG_CLEAR, &CLogWindow::ClearLog)
+END_MESSAGE_MAP()
+
+CLogWindow::CLogWindow(CWnd* parent) : CDialog(IDD_LOG_WINDOW, parent) {
+    Create(IDD_LOG_WINDOW, parent);
+    ShowWindow(SW_HIDE);
+}
+
+CLogWindow::~CLogWindow() {
+    ShowWindow(SW_HIDE);
+    EndModalLoop(IDCANCEL);
+    DestroyWindow();
+}
+
+void CLogWindow::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_LOG_LIST, m_list);
+}
+
+bool CLogWindow::OnInitDialog() {
+    CDialog::OnInitDialog();
+    m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    m_list.InsertColumn(0, "Date/Time");
+    m_list.SetColumnWidth(0, 150);
+    m_list.InsertColumn(1, "Log Entry");
+    m_list.SetColumnWidth(1, 1000);
+    return true;
+}
+
+void CLogWindow::AddEntry(const std::string& text) {
+    const int row = m_list.InsertItem(m_list.GetItemCount(), plat::FormatLocalTime(kTimeFormat));
+    m_list.SetItemText(row, 1, text);
+    m_list.EnsureVisible(row, false);
+    // At once: rows must appear while a long exchange keeps the loop busy.
+    UpdateWindow();
+}
+
+void CLogWindow::ShowLog() {
+    if (IsWindowVisible()) {
+        SetFocus();
+        return;
+    }
+    ShowWindow(SW_SHOW);
+    UpdateWindow();
+    RunModalLoop(MLF_NOIDLEMSG);  // `this` may be destroyed when it returns
+}
+
+void CLogWindow::ClearLog() {
+    m_list.DeleteAllItems();
+    UpdateWindow();
+}
+
+void CLogWindow::OnCloseWindow() {
+    ShowWindow(SW_HIDE);
+    EndModalLoop(IDOK);
+}
+
+void CLogWindow::DumpLogToFile() {
+    std::error_code ec;
+    const std::filesystem::path savedDir = std::filesystem::current_path(ec);
+    if (ec) {
+        MessageBox("ERROR: Could not determine PC current working directory !!", "ERROR", MB_OK | MB_ICONSTOP);
+        return;
+    }
+    CFileDialog dlg(false, "", "LogFile.txt", OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, "", this);
+    dlg.SetTitle("Log File...");
+    const int answer = dlg.DoModal();
+    std::filesystem::current_path(savedDir, ec);  // the dialog moves it to the chosen folder
+    if (answer != IDOK) return;
+
+    std::FILE* file = std::fopen(dlg.GetPathName().c_str(), "wb");
+    if (file == nullptr) {
+        MessageBox("ERROR: File could not be opened !!", "ERROR", MB_OK | MB_ICONSTOP);
+        return;
+    }
+    const int rows = m_list.GetItemCount();
+    for (int i = 0; i < rows; ++i) {
+        const std::string line = m_list.GetItemText(i, 0) + " -- " + m_list.GetItemText(i, 1) + "\r\n";
+        std::fwrite(line.data(), 1, line.size(), file);
+    }
+    std::fclose(file);
+}
+
+int CLogWindow::GetRowCount() const { return m_list.GetItemCount(); }
+std::string CLogWindow::GetRowTime(int row) const { return m_list.GetItemText(row, 0); }
+std::string CLogWindow::GetRowEntry(int row) const { return m_list.GetItemText(row, 1); }

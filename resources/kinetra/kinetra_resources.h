@@ -1,0 +1,21 @@
+#pragma once
+// Kinetra's dialog templates and their resource ids.
+#include <vector>
+
+#include "framework/dialog_template.h"
+
+// Message-log window.
+constexpr int IDD_LOG_WINDOW = 5111;
+constexpr int IDC_LOG_LIST = 1161;
+constexpr int IDC_LOG_CLOSE_WINDOW = 1021;
+constexpr int IDC_LOG_DUMP_TO_FILE = 1022;
+constexpr int IDC_LOG_CLEAR = 1023;
+
+// Progress indicator.
+constexpr int IDD_PROGRESS_INDICATOR = 5089;
+constexpr int IDC_PROGRESS_BAR = 1319;
+constexpr int IDC_PROGRESS_TEXT = 1320;
+
+const std::vector<fw::DialogTemplate>& KinetraDialogTemplates();
+// Makes the templates known to the framework; call once before the first dialog (repeat is harmless).
+void RegisterKinetraResources();

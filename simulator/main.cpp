@@ -1,0 +1,157 @@
+// lumora-projector-sim: the projector simulator as a program, for people and for scripts.
+#include <arpa/inet.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <iterator>
+#include <string>
+
+#include "simulator/control.h"
+#include "simulator/projector_sim.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: lumora-projector-sim [options]\n"
+    "Answers the projector protocol on TCP, on a pseudo-terminal and as a bridge client.\n"
+    "Prints one line per channel (\"tcp 127.0.0.1:43680\", \"serial /dev/pts/N\", \"bridge ...\"),\n"
+    "then \"ready\"; runs until SIGINT, SIGTERM or the end of standard input.\n"
+    "Options:\n"
+    "  --bind ADDR                 listen on ADDR, a 127.x.x.x address (default 127.0.0.1)\n"
+    "  --port0 N, --port1 N, --port2 N\n"
+    "                              TCP ports (default 43680, 43681, 43682; 0 = any free port)\n"
+    "  --no-serial                 no pseudo-terminal\n"
+    "  --version COMPONENT=0xVALUE CMD2_VERSION answer for a component (repeatable)\n"
+    "  --bridge-connect PORT       connect to the bridge server on 127.0.0.1:PORT (retried, and\n"
+    "                              again whenever the connection closes)\n"
+    "  --help                      this text\n";
+
+int Usage(const std::string& why) {
+    std::fprintf(stderr, "lumora-projector-sim: %s (see --help)\n", why.c_str());
+    return 2;
+}
+
+bool ParsePort(const char* text, uint16_t* port) {
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text, &end, 10);
+    if (errno != 0 || *text == '\0' || *end != '\0' || v < 0 || v > 65535) return false;
+    *port = static_cast<uint16_t>(v);
+    return true;
+}
+
+std::string Dotted(uint32_t address) {
+    in_addr a{htonl(address)};
+    char buf[INET_ADDRSTRLEN];
+    return inet_ntop(AF_INET, &a, buf, sizeof buf) ? buf : "?";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    sim::Config config;
+    config.record = false;   // nobody reads the record here; a long run must not pile it up
+    std::optional<uint16_t> bridgePort;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help") {
+            std::printf("%s\n%s", kUsage, sim::kControlHelp);
+            return 0;
+        }
+        if (arg == "--no-serial") {
+            config.serial = false;
+            continue;
+        }
+        static const char* const withValue[] = {"--bind", "--port0", "--port1", "--port2", "--version",
+                                                "--bridge-connect"};
+        if (std::find(std::begin(withValue), std::end(withValue), arg) == std::end(withValue))
+            return Usage("unknown option " + arg);
+        if (i + 1 >= argc) return Usage("missing value for " + arg);
+        const char* value = argv[++i];
+        if (arg == "--bind") {
+            in_addr a{};
+            if (inet_pton(AF_INET, value, &a) != 1) return Usage("--bind needs an IPv4 address");
+            uint32_t address = ntohl(a.s_addr);
+            // Loopback only: the simulator is never reachable from the network.
+            if ((address >> 24) != 127) return Usage("--bind accepts only 127.x.x.x addresses");
+            config.bindAddress = address;
+        } else if (arg == "--port0" || arg == "--port1" || arg == "--port2") {
+            if (!ParsePort(value, &config.tcpPorts[arg[6] - '0'])) return Usage("bad port number");
+        } else if (arg == "--version") {
+            uint8_t component;
+            uint32_t v;
+            if (!sim::ParseVersionAssignment(value, &component, &v))
+                return Usage("--version expects COMPONENT=0xVALUE");
+            config.versions[component] = v;
+        } else if (arg == "--bridge-connect") {
+            uint16_t port;
+            if (!ParsePort(value, &port) || port == 0) return Usage("bad bridge port");
+            bridgePort = port;
+        }
+    }
+
+    // Block the stop signals before any thread starts, so that only the signalfd sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    int sigFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
+    if (sigFd < 0) {
+        std::perror("lumora-projector-sim: signalfd");
+        return 1;
+    }
+
+    sim::Projector projector(config);
+    if (!projector.Start()) {
+        std::fprintf(stderr, "lumora-projector-sim: cannot open the ports or the pseudo-terminal: %s\n",
+                     std::strerror(errno));
+        return 1;
+    }
+    std::string host = Dotted(config.bindAddress);
+    for (int i = 0; i < 3; ++i) std::printf("tcp %s:%u\n", host.c_str(), projector.TcpPort(i));
+    if (config.serial) std::printf("serial %s\n", projector.SerialPath().c_str());
+    if (bridgePort) {
+        projector.ConnectBridge(0x7F000001u, *bridgePort, -1);
+        std::printf("bridge 127.0.0.1:%u\n", *bridgePort);
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+
+    std::string pending;
+    for (;;) {
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {sigFd, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (fds[1].revents) break;
+        if (!fds[0].revents) continue;
+        char buf[4096];
+        ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        pending.append(buf, static_cast<size_t>(n));
+        for (size_t eol; (eol = pending.find('\n')) != std::string::npos;) {
+            std::string line = pending.substr(0, eol);
+            pending.erase(0, eol + 1);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::string answer = sim::ApplyControlLine(projector, line);
+            if (!answer.empty()) {
+                std::printf("%s\n", answer.c_str());
+                std::fflush(stdout);
+            }
+        }
+    }
+    projector.Stop();
+    return 0;
+}

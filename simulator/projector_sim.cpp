@@ -1,0 +1,781 @@
+#include "simulator/projector_sim.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <future>
+#include <optional>
+#include <thread>
+
+namespace sim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kChannels = 5;
+constexpr int kSerial = static_cast<int>(Channel::Serial);
+constexpr int kBridge = static_cast<int>(Channel::Bridge);
+constexpr auto kBridgeRetry = std::chrono::milliseconds(20);
+
+bool IsLoopback(uint32_t address) { return (address >> 24) == 127; }
+
+void CloseFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+void SetNoDelay(int fd) {
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+sockaddr_in Address(uint32_t address, uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(address);
+    return a;
+}
+
+uint8_t ReplyType(uint8_t requestType) {
+    // set -> set reply, query -> query reply, bridge request -> bridge reply
+    return (requestType == 2 || requestType == 4 || requestType == 6) ? requestType + 1 : requestType;
+}
+
+}  // namespace
+
+std::vector<uint8_t> Frame::Bytes() const {
+    // The length field has 16 bits; a longer block is cut so the frame stays self-consistent.
+    size_t n = std::min<size_t>(data.size(), 0xFFFF);
+    std::vector<uint8_t> out;
+    out.reserve(n + 6);
+    out.push_back(type);
+    out.push_back(cmd2);
+    out.push_back(cmd3);
+    out.push_back(static_cast<uint8_t>(n & 0xFF));
+    out.push_back(static_cast<uint8_t>(n >> 8));
+    out.insert(out.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
+    uint8_t sum = 0;
+    for (size_t i = 1; i < out.size(); ++i) sum = static_cast<uint8_t>(sum + out[i]);
+    out.push_back(sum);
+    return out;
+}
+
+uint8_t Frame::ComputeChecksum(uint8_t cmd2, uint8_t cmd3, const std::vector<uint8_t>& data) {
+    size_t n = data.size();
+    uint8_t sum = static_cast<uint8_t>(cmd2 + cmd3 + (n & 0xFF) + ((n >> 8) & 0xFF));
+    for (uint8_t b : data) sum = static_cast<uint8_t>(sum + b);
+    return sum;
+}
+
+Frame MakeNack(uint8_t cmd2, uint8_t cmd3, uint8_t nack0, uint8_t nack1) {
+    Frame f;
+    f.type = 1;
+    f.cmd2 = cmd2;
+    f.cmd3 = cmd3;
+    f.data = {nack0, nack1};
+    return f;
+}
+
+struct Projector::Impl {
+    // One piece of output in a channel's queue. Each waits pauseMs after the piece before it has
+    // gone out (or after it was queued, when the queue was empty), so replies keep their order
+    // and a delayed reply holds back the ones behind it, as a projector answering in turn would.
+    struct OutItem {
+        bool close = false;              // close the connection instead of sending
+        std::vector<uint8_t> bytes;
+        int pauseMs = 0;
+    };
+
+    struct Conn {
+        int fd = -1;                     // serial: the pseudo-terminal's master
+        std::vector<uint8_t> rx;         // bytes of an incomplete frame
+        std::vector<uint8_t> out;        // bytes due now, not yet taken by the kernel
+        size_t outOff = 0;
+        std::deque<OutItem> pending;     // later pieces, in order
+        Clock::time_point headDue;       // when pending.front() is due
+    };
+
+    struct Bridge {
+        bool active = false;             // connected, connecting or waiting to retry
+        bool connecting = false;         // non-blocking connect in progress on conns[kBridge].fd
+        bool forever = false;
+        uint32_t address = 0;
+        uint16_t port = 0;
+        Clock::time_point deadline;
+        std::optional<Clock::time_point> retryAt;
+    };
+
+    explicit Impl(Config c) : config(std::move(c)) {}
+
+    Config config;
+
+    // Guarded by mu: handlers, faults, versions and the record of what was received.
+    mutable std::mutex mu;
+    mutable std::condition_variable receivedCv;
+    std::map<uint8_t, Handler> handlers;
+    std::deque<Fault> faults;
+    std::vector<Request> received;
+    std::vector<uint8_t> receivedBytes[kChannels];
+
+    // Work handed to the service thread by other threads.
+    std::mutex cmdMu;
+    std::deque<std::function<void()>> cmds;
+    bool accepting = false;
+
+    // Owned by the service thread once started.
+    int wakeFd = -1;
+    int listenFd[3] = {-1, -1, -1};
+    uint16_t boundPort[3] = {0, 0, 0};
+    int slaveFd = -1;                    // held open so the master never sees a hang-up
+    std::string slavePath;
+    Conn conns[kChannels];
+    uint64_t epoch[kChannels] = {};      // advanced whenever a channel's connection is reset
+    Bridge bridge;
+    bool stopping = false;
+    std::thread thread;
+
+    bool Open();
+    void CloseAll();
+    void Run();
+    void Wake();
+    bool RunSync(std::function<void()> fn);
+
+    void Accept(int index);
+    void OnReadable(int ch);
+    void Parse(int ch);
+    void HandleFrame(int ch, Frame frame);
+    void Enqueue(int ch, OutItem item);
+    void Pump(int ch, Clock::time_point now);
+    void Flush(int ch);
+    void CloseConn(int ch);
+    void DiscardReadable(int ch);
+
+    void BridgeAttempt();
+    void BridgeConnected();
+    void BridgeFailed();
+
+    std::optional<Fault> TakeFault();
+    std::vector<OutItem> Shape(const Request& request, std::vector<Frame> replies,
+                               const std::optional<Fault>& fault);
+};
+
+bool Projector::Impl::Open() {
+    if (!IsLoopback(config.bindAddress)) return false;
+    wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd < 0) return false;
+
+    for (int i = 0; i < 3; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        listenFd[i] = fd;
+        int one = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a = Address(config.bindAddress, config.tcpPorts[i]);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
+        if (::listen(fd, 4) != 0) return false;
+        socklen_t len = sizeof a;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) return false;
+        boundPort[i] = ntohs(a.sin_port);
+    }
+
+    if (config.serial) {
+        int m = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m < 0) return false;
+        conns[kSerial].fd = m;
+        if (::grantpt(m) != 0 || ::unlockpt(m) != 0) return false;
+        char name[128];
+        if (::ptsname_r(m, name, sizeof name) != 0) return false;
+        slavePath = name;
+        ::fcntl(m, F_SETFL, ::fcntl(m, F_GETFL) | O_NONBLOCK);
+        ::fcntl(m, F_SETFD, FD_CLOEXEC);
+        slaveFd = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (slaveFd < 0) return false;
+        // Raw on both ends: no echo, no line editing, no CR/LF translation of binary frames.
+        for (int fd : {slaveFd, m}) {
+            termios t{};
+            if (::tcgetattr(fd, &t) != 0) return false;
+            ::cfmakeraw(&t);
+            if (::tcsetattr(fd, TCSANOW, &t) != 0) return false;
+        }
+    }
+    return true;
+}
+
+void Projector::Impl::CloseAll() {
+    for (auto& c : conns) {
+        CloseFd(c.fd);
+        c = Conn();
+    }
+    for (int& fd : listenFd) CloseFd(fd);
+    CloseFd(slaveFd);
+    CloseFd(wakeFd);
+    bridge = Bridge();
+}
+
+void Projector::Impl::Wake() {
+    uint64_t one = 1;
+    ssize_t r = ::write(wakeFd, &one, sizeof one);
+    (void)r;  // a full counter still wakes the loop
+}
+
+// The Impl whose service thread this is (null on every other thread).
+thread_local const void* tlsServiceThread = nullptr;
+
+bool Projector::Impl::RunSync(std::function<void()> fn) {
+    if (tlsServiceThread == this) {
+        fn();
+        return true;
+    }
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    {
+        std::lock_guard<std::mutex> lock(cmdMu);
+        if (!accepting) return false;
+        cmds.push_back([fn = std::move(fn), done] {
+            fn();
+            done->set_value();
+        });
+    }
+    Wake();
+    finished.wait();
+    return true;
+}
+
+void Projector::Impl::Run() {
+    tlsServiceThread = this;
+    std::vector<pollfd> fds;
+    std::vector<int> owner;   // per pollfd: -1 wake, -2-i listener i, else the channel
+    for (;;) {
+        std::deque<std::function<void()>> todo;
+        {
+            std::lock_guard<std::mutex> lock(cmdMu);
+            todo.swap(cmds);
+            if (stopping) accepting = false;
+        }
+        for (auto& fn : todo) fn();
+        if (stopping) {
+            std::lock_guard<std::mutex> lock(cmdMu);
+            if (cmds.empty()) break;
+            continue;
+        }
+
+        auto now = Clock::now();
+        if (bridge.retryAt && *bridge.retryAt <= now) {
+            bridge.retryAt.reset();
+            BridgeAttempt();
+        }
+        for (int ch = 0; ch < kChannels; ++ch) Pump(ch, now);
+
+        fds.clear();
+        owner.clear();
+        fds.push_back({wakeFd, POLLIN, 0});
+        owner.push_back(-1);
+        for (int i = 0; i < 3; ++i) {
+            fds.push_back({listenFd[i], POLLIN, 0});
+            owner.push_back(-2 - i);
+        }
+        std::optional<Clock::time_point> due = bridge.retryAt;
+        for (int ch = 0; ch < kChannels; ++ch) {
+            Conn& c = conns[ch];
+            if (c.fd < 0) continue;
+            short events = POLLIN;
+            if (ch == kBridge && bridge.connecting) events = POLLOUT;
+            else if (c.outOff < c.out.size()) events |= POLLOUT;
+            fds.push_back({c.fd, events, 0});
+            owner.push_back(ch);
+            if (!c.pending.empty() && (!due || c.headDue < *due)) due = c.headDue;
+        }
+
+        timespec ts{};
+        timespec* timeout = nullptr;
+        if (due) {
+            auto wait = std::max(Clock::duration::zero(), *due - Clock::now());
+            auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+            ts.tv_sec = static_cast<time_t>(ns / 1000000000);
+            ts.tv_nsec = static_cast<long>(ns % 1000000000);
+            timeout = &ts;
+        }
+        int n = ::ppoll(fds.data(), fds.size(), timeout, nullptr);
+        if (n < 0) continue;   // EINTR
+
+        for (size_t i = 0; i < fds.size(); ++i) {
+            short rev = fds[i].revents;
+            if (rev == 0) continue;
+            int who = owner[i];
+            if (who == -1) {
+                uint64_t v;
+                ssize_t r = ::read(wakeFd, &v, sizeof v);
+                (void)r;
+            } else if (who <= -2) {
+                Accept(-2 - who);
+            } else if (conns[who].fd != fds[i].fd) {
+                // closed or replaced while handling an earlier descriptor of this round
+            } else if (who == kBridge && bridge.connecting) {
+                int err = 0;
+                socklen_t len = sizeof err;
+                ::getsockopt(fds[i].fd, SOL_SOCKET, SO_ERROR, &err, &len);
+                if (err == 0) BridgeConnected();
+                else BridgeFailed();
+            } else {
+                if (rev & (POLLIN | POLLHUP | POLLERR)) OnReadable(who);
+                if (conns[who].fd == fds[i].fd && (rev & POLLOUT)) Flush(who);
+            }
+        }
+    }
+}
+
+void Projector::Impl::Accept(int index) {
+    int fd = ::accept4(listenFd[index], nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    SetNoDelay(fd);
+    // One client per port: the newcomer replaces the old one.
+    CloseConn(index);
+    conns[index].fd = fd;
+}
+
+void Projector::Impl::OnReadable(int ch) {
+    Conn& c = conns[ch];
+    uint8_t buf[65536];
+    ssize_t n = ::read(c.fd, buf, sizeof buf);
+    if (n < 0) {
+        if (errno == EAGAIN || errno == EINTR) return;
+        // The master reports EIO while no slave is open; ours stays open, so treat it as idle.
+        if (ch == kSerial) return;
+        CloseConn(ch);
+        return;
+    }
+    if (n == 0) {
+        if (ch != kSerial) CloseConn(ch);
+        return;
+    }
+    if (config.record) {
+        std::lock_guard<std::mutex> lock(mu);
+        receivedBytes[ch].insert(receivedBytes[ch].end(), buf, buf + n);
+    }
+    c.rx.insert(c.rx.end(), buf, buf + n);
+    Parse(ch);
+}
+
+void Projector::Impl::DiscardReadable(int ch) {
+    uint8_t buf[65536];
+    for (;;) {
+        int fd = conns[ch].fd;
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) return;
+        if (!config.record) continue;
+        std::lock_guard<std::mutex> lock(mu);
+        receivedBytes[ch].insert(receivedBytes[ch].end(), buf, buf + n);
+    }
+}
+
+void Projector::Impl::Parse(int ch) {
+    size_t pos = 0;
+    const uint64_t start = epoch[ch];
+    while (epoch[ch] == start) {
+        std::vector<uint8_t>& rx = conns[ch].rx;
+        if (rx.size() - pos < 5) break;
+        const uint8_t* h = rx.data() + pos;
+        size_t len = h[3] | (h[4] << 8);
+        if (len > kMaxFrameData) {
+            // A damaged header: nothing behind it can be trusted. Answer it, then resynchronise
+            // by dropping everything buffered and everything already readable; the next frame
+            // is taken to start with the first byte that arrives after that. The program under
+            // test flushes its input before each request, so a stale tail costs one NACK at most.
+            Frame nack = MakeNack(h[1], h[2], kNackSoftOverrun);
+            rx.clear();
+            pos = 0;
+            DiscardReadable(ch);
+            Enqueue(ch, OutItem{false, nack.Bytes(), 0});
+            break;
+        }
+        if (rx.size() - pos < len + 6) break;
+        Frame f;
+        f.type = h[0];
+        f.cmd2 = h[1];
+        f.cmd3 = h[2];
+        f.data.assign(h + 5, h + 5 + len);
+        f.checksum = h[5 + len];
+        f.checksumOk = Frame::ComputeChecksum(f.cmd2, f.cmd3, f.data) == f.checksum;
+        pos += len + 6;
+        HandleFrame(ch, std::move(f));   // may reset the connection (Drop)
+    }
+    if (epoch[ch] == start) {
+        auto& rx = conns[ch].rx;
+        rx.erase(rx.begin(), rx.begin() + static_cast<std::ptrdiff_t>(std::min(pos, rx.size())));
+    }
+}
+
+std::optional<Fault> Projector::Impl::TakeFault() {
+    std::lock_guard<std::mutex> lock(mu);
+    if (faults.empty()) return std::nullopt;
+    Fault f = faults.front();
+    if (faults.front().count > 0 && --faults.front().count == 0) faults.pop_front();
+    return f;
+}
+
+void Projector::Impl::HandleFrame(int ch, Frame frame) {
+    Request request{std::move(frame), static_cast<Channel>(ch)};
+    Handler handler;
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        if (config.record) received.push_back(request);
+        auto it = handlers.find(request.frame.cmd2);
+        if (it != handlers.end()) handler = it->second;
+    }
+    receivedCv.notify_all();
+
+    std::optional<Fault> fault = TakeFault();
+    std::vector<Frame> replies;
+    const Frame& f = request.frame;
+    if (fault && fault->kind == Fault::Nack) {
+        // refused: the handler does not run
+    } else if (!f.checksumOk) {
+        replies.push_back(MakeNack(f.cmd2, f.cmd3, kNackChecksumError));
+    } else if (!handler) {
+        replies.push_back(MakeNack(f.cmd2, f.cmd3, kNackUnknownCommand));
+    } else if (!handler(request, &replies)) {
+        replies.clear();
+    }
+    for (OutItem& item : Shape(request, std::move(replies), fault)) Enqueue(ch, std::move(item));
+}
+
+std::vector<Projector::Impl::OutItem> Projector::Impl::Shape(const Request& request,
+                                                             std::vector<Frame> replies,
+                                                             const std::optional<Fault>& fault) {
+    std::vector<OutItem> items;
+    auto concat = [&] {
+        std::vector<uint8_t> all;
+        for (const Frame& r : replies) {
+            auto b = r.Bytes();
+            all.insert(all.end(), b.begin(), b.end());
+        }
+        return all;
+    };
+    const Frame& rq = request.frame;
+    if (!fault) {
+        if (!replies.empty()) items.push_back({false, concat(), 0});
+        return items;
+    }
+    switch (fault->kind) {
+    case Fault::Silence:
+        break;
+    case Fault::Delay:
+        if (!replies.empty()) items.push_back({false, concat(), std::max(0, fault->delayMs)});
+        break;
+    case Fault::Split: {
+        std::vector<uint8_t> all = concat();
+        size_t off = 0;
+        const auto& pieces = fault->pieces;
+        for (size_t i = 0; i < pieces.size() && off < all.size(); ++i) {
+            size_t left = all.size() - off;
+            size_t n = i + 1 == pieces.size() ? left
+                                              : std::min(left, static_cast<size_t>(std::max(0, pieces[i])));
+            int pause = i < fault->pauses.size() ? std::max(0, fault->pauses[i]) : 0;
+            items.push_back({false, {all.begin() + off, all.begin() + off + n}, pause});
+            off += n;
+        }
+        if (off < all.size()) items.push_back({false, {all.begin() + off, all.end()}, 0});
+        break;
+    }
+    case Fault::BadChecksum: {
+        std::vector<uint8_t> all;
+        for (const Frame& r : replies) {
+            auto b = r.Bytes();
+            b.back() = static_cast<uint8_t>(b.back() + 1);
+            all.insert(all.end(), b.begin(), b.end());
+        }
+        if (!all.empty()) items.push_back({false, std::move(all), 0});
+        break;
+    }
+    case Fault::Nack:
+        items.push_back({false, MakeNack(rq.cmd2, rq.cmd3, fault->nack0, fault->nack1).Bytes(), 0});
+        break;
+    case Fault::Drop:
+        items.push_back({true, {}, 0});
+        break;
+    case Fault::OversizeHeader: {
+        uint8_t type = replies.empty() ? ReplyType(rq.type) : replies.front().type;
+        uint8_t cmd2 = replies.empty() ? rq.cmd2 : replies.front().cmd2;
+        uint8_t cmd3 = replies.empty() ? rq.cmd3 : replies.front().cmd3;
+        std::vector<uint8_t> b = {type, cmd2, cmd3, static_cast<uint8_t>(fault->announcedLength & 0xFF),
+                                  static_cast<uint8_t>(fault->announcedLength >> 8)};
+        b.resize(b.size() + static_cast<size_t>(std::max(0, fault->trailerBytes)), 0);
+        items.push_back({false, std::move(b), 0});
+        break;
+    }
+    }
+    return items;
+}
+
+void Projector::Impl::Enqueue(int ch, OutItem item) {
+    Conn& c = conns[ch];
+    if (c.fd < 0) return;
+    if (c.pending.empty()) c.headDue = Clock::now() + std::chrono::milliseconds(item.pauseMs);
+    c.pending.push_back(std::move(item));
+    Pump(ch, Clock::now());
+}
+
+void Projector::Impl::Pump(int ch, Clock::time_point now) {
+    Conn& c = conns[ch];
+    if (c.fd < 0) return;
+    bool moved = false;
+    while (!c.pending.empty() && c.headDue <= now) {
+        OutItem item = std::move(c.pending.front());
+        c.pending.pop_front();
+        if (item.close) {
+            Flush(ch);
+            CloseConn(ch);
+            return;
+        }
+        c.out.insert(c.out.end(), item.bytes.begin(), item.bytes.end());
+        moved = true;
+        if (!c.pending.empty()) c.headDue = now + std::chrono::milliseconds(c.pending.front().pauseMs);
+    }
+    if (moved) Flush(ch);
+}
+
+void Projector::Impl::Flush(int ch) {
+    Conn& c = conns[ch];
+    while (c.fd >= 0 && c.outOff < c.out.size()) {
+        const uint8_t* p = c.out.data() + c.outOff;
+        size_t n = c.out.size() - c.outOff;
+        ssize_t w = ch == kSerial ? ::write(c.fd, p, n) : ::send(c.fd, p, n, MSG_NOSIGNAL);
+        if (w > 0) {
+            c.outOff += static_cast<size_t>(w);
+            continue;
+        }
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && errno == EAGAIN) return;   // POLLOUT takes it from here
+        if (ch == kSerial) {
+            c.out.clear();
+            c.outOff = 0;
+            return;
+        }
+        CloseConn(ch);
+        return;
+    }
+    c.out.clear();
+    c.outOff = 0;
+}
+
+void Projector::Impl::CloseConn(int ch) {
+    Conn& c = conns[ch];
+    ++epoch[ch];
+    if (ch == kSerial) {
+        // The pseudo-terminal cannot hang up without losing its name: forget the buffered
+        // traffic only. Bytes still on their way are taken as they come.
+        c.rx.clear();
+        c.out.clear();
+        c.outOff = 0;
+        c.pending.clear();
+        return;
+    }
+    CloseFd(c.fd);
+    c = Conn();
+    if (ch == kBridge && bridge.active) {
+        bridge.connecting = false;
+        if (bridge.forever) bridge.retryAt = Clock::now() + kBridgeRetry;
+        else bridge.active = false;
+    }
+}
+
+void Projector::Impl::BridgeAttempt() {
+    Conn& c = conns[kBridge];
+    CloseFd(c.fd);
+    c = Conn();
+    bridge.connecting = false;
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        BridgeFailed();
+        return;
+    }
+    c.fd = fd;
+    sockaddr_in a = Address(bridge.address, bridge.port);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        BridgeConnected();
+    } else if (errno == EINPROGRESS) {
+        bridge.connecting = true;
+    } else {
+        BridgeFailed();
+    }
+}
+
+void Projector::Impl::BridgeConnected() {
+    bridge.connecting = false;
+    SetNoDelay(conns[kBridge].fd);
+}
+
+void Projector::Impl::BridgeFailed() {
+    Conn& c = conns[kBridge];
+    CloseFd(c.fd);
+    c = Conn();
+    bridge.connecting = false;
+    auto next = Clock::now() + kBridgeRetry;
+    if (bridge.forever || next < bridge.deadline) bridge.retryAt = next;
+    else bridge.active = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Projector::Projector(Config config) : impl_(std::make_unique<Impl>(std::move(config))) {
+    SetHandler(kCmd2Version, [this](const Request& request, std::vector<Frame>* replies) {
+        const Frame& rq = request.frame;
+        std::optional<uint32_t> value;
+        if (rq.type == 4) {
+            std::lock_guard<std::mutex> lock(impl_->mu);
+            auto it = impl_->config.versions.find(rq.cmd3);
+            if (it != impl_->config.versions.end()) value = it->second;
+        }
+        if (!value) {
+            replies->push_back(MakeNack(rq.cmd2, rq.cmd3, kNackFunctionNotAvailable));
+            return true;
+        }
+        Frame f;
+        f.type = 5;
+        f.cmd2 = kCmd2Version;
+        f.cmd3 = rq.cmd3;
+        f.data = {static_cast<uint8_t>(*value), static_cast<uint8_t>(*value >> 8),
+                  static_cast<uint8_t>(*value >> 16), static_cast<uint8_t>(*value >> 24)};
+        replies->push_back(std::move(f));
+        return true;
+    });
+}
+
+Projector::~Projector() { Stop(); }
+
+bool Projector::Start() {
+    Impl& m = *impl_;
+    if (m.thread.joinable()) return false;
+    if (!m.Open()) {
+        m.CloseAll();
+        return false;
+    }
+    m.stopping = false;
+    {
+        std::lock_guard<std::mutex> lock(m.cmdMu);
+        m.accepting = true;
+    }
+    m.thread = std::thread([&m] { m.Run(); });
+    return true;
+}
+
+void Projector::Stop() {
+    Impl& m = *impl_;
+    if (!m.thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(m.cmdMu);
+        m.cmds.push_back([&m] { m.stopping = true; });
+    }
+    m.Wake();
+    m.thread.join();
+    m.CloseAll();
+}
+
+uint16_t Projector::TcpPort(int index) const {
+    return index >= 0 && index < 3 ? impl_->boundPort[index] : 0;
+}
+
+std::string Projector::SerialPath() const { return impl_->slavePath; }
+
+bool Projector::ConnectBridge(uint32_t address, uint16_t port, int timeoutMs) {
+    if (!IsLoopback(address)) return false;
+    Impl& m = *impl_;
+    return m.RunSync([&m, address, port, timeoutMs] {
+        m.bridge = Impl::Bridge();
+        m.bridge.active = true;
+        m.bridge.forever = timeoutMs < 0;
+        m.bridge.address = address;
+        m.bridge.port = port;
+        m.bridge.deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+        m.BridgeAttempt();
+    });
+}
+
+void Projector::SetHandler(uint8_t cmd2, Handler handler) {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    impl_->handlers[cmd2] = std::move(handler);
+}
+
+void Projector::RemoveHandler(uint8_t cmd2) {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    impl_->handlers.erase(cmd2);
+}
+
+void Projector::PushFault(const Fault& fault) {
+    if (fault.count == 0) return;   // applies to no request
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    impl_->faults.push_back(fault);
+}
+
+void Projector::ClearFaults() {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    impl_->faults.clear();
+}
+
+bool Projector::SendRaw(Channel channel, const std::vector<uint8_t>& bytes) {
+    Impl& m = *impl_;
+    int ch = static_cast<int>(channel);
+    bool sent = false;
+    bool ran = m.RunSync([&] {
+        Impl::Conn& c = m.conns[ch];
+        if (c.fd < 0 || (ch == kBridge && m.bridge.connecting)) return;
+        // Ahead of any reply still waiting for its time: "now" means now.
+        c.out.insert(c.out.end(), bytes.begin(), bytes.end());
+        m.Flush(ch);
+        sent = true;
+    });
+    return ran && sent;
+}
+
+void Projector::DropConnection(Channel channel) {
+    Impl& m = *impl_;
+    int ch = static_cast<int>(channel);
+    m.RunSync([&] {
+        if (ch == kBridge && m.bridge.connecting) return;
+        m.CloseConn(ch);
+    });
+}
+
+std::vector<Request> Projector::Received() const {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    return impl_->received;
+}
+
+std::vector<uint8_t> Projector::ReceivedBytes(Channel channel) const {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    return impl_->receivedBytes[static_cast<int>(channel)];
+}
+
+void Projector::ClearReceived() {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    impl_->received.clear();
+    for (auto& b : impl_->receivedBytes) b.clear();
+}
+
+bool Projector::WaitForRequests(size_t n, int timeoutMs) const {
+    std::unique_lock<std::mutex> lock(impl_->mu);
+    return impl_->receivedCv.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMs)),
+                                      [&] { return impl_->received.size() >= n; });
+}
+
+void Projector::SetVersion(uint8_t component, uint32_t value) {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    impl_->config.versions[component] = value;
+}
+
+}  // namespace sim

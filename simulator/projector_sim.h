@@ -1,0 +1,138 @@
+#pragma once
+// The projector substitute: speaks the binary protocol on TCP (three ports, default 43680 to
+// 43682), on the master side of a pseudo-terminal (the serial end), and as the client of a
+// bridge server. Tests drive it in-process; lumora-projector-sim runs it as a program.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// One frame as the simulator sees it: header fields and the data (checksum kept apart).
+struct Frame {
+    uint8_t type = 0;
+    uint8_t cmd2 = 0;
+    uint8_t cmd3 = 0;
+    std::vector<uint8_t> data;
+    uint8_t checksum = 0;       // as received, or as it will be sent
+    bool checksumOk = true;     // received frames: the checksum matched
+
+    std::vector<uint8_t> Bytes() const;       // wire bytes; checksum computed
+    static uint8_t ComputeChecksum(uint8_t cmd2, uint8_t cmd3, const std::vector<uint8_t>& data);
+};
+
+// Largest data block of a frame; a header announcing more is a damaged frame.
+constexpr size_t kMaxFrameData = 63488;
+
+// Commands the simulator answers itself.
+constexpr uint8_t kCmd2Version = 0x62;   // CMD2_VERSION
+
+// NACK bits the simulator sends on its own (data byte 0).
+constexpr uint8_t kNackUnknownCommand = 0x02;
+constexpr uint8_t kNackFunctionNotAvailable = 0x04;
+constexpr uint8_t kNackChecksumError = 0x08;
+constexpr uint8_t kNackSoftOverrun = 0x10;   // answer to a header announcing more than kMaxFrameData
+
+// A NACK answering a request with cmd2/cmd3: type 1, Cmd2 and Cmd3 echoed, L 2.
+Frame MakeNack(uint8_t cmd2, uint8_t cmd3, uint8_t nack0, uint8_t nack1 = 0);
+
+// Where a request came from.
+enum class Channel { Tcp0, Tcp1, Tcp2, Serial, Bridge };
+
+// A handler answers one request. Returning false sends nothing (silence). A handler may push
+// several replies (pipelined answers go out in order). Handlers run on the service thread without
+// the simulator's lock held: they may call the Projector's methods, but must not block.
+struct Request {
+    Frame frame;
+    Channel channel;
+};
+using Handler = std::function<bool(const Request& request, std::vector<Frame>* replies)>;
+
+// Faults, each applied to the next `count` requests (count < 0: until cleared), in the order pushed.
+// The handler still runs for every kind except Nack (a refused request is not carried out).
+struct Fault {
+    enum Kind {
+        Silence,        // no reply
+        Delay,          // the reply goes out after delayMs
+        Split,          // the reply goes out in pieces: pieces[i] bytes after pauses[i] ms
+        BadChecksum,    // the reply's checksum byte is wrong (one added to it)
+        Nack,           // a NACK (type 1, Cmd2/Cmd3 echoed, L 2) with nack0 and nack1
+        Drop,           // the connection is closed instead of replying (serial: nothing is sent
+                        // and the input buffered so far is forgotten; the pseudo-terminal stays)
+        OversizeHeader  // a header announcing announcedLength bytes, then trailerBytes zero bytes
+    };
+    Kind kind = Silence;
+    int count = 1;
+    int delayMs = 0;
+    std::vector<int> pieces;    // byte counts; the last piece takes whatever is left
+    std::vector<int> pauses;    // ms before each piece
+    uint8_t nack0 = 0;
+    uint8_t nack1 = 0;
+    uint16_t announcedLength = 0xFFFF;
+    int trailerBytes = 0;
+};
+
+struct Config {
+    uint32_t bindAddress = 0x7F000001;          // 127.0.0.1; only loopback is used in tests
+    uint16_t tcpPorts[3] = {43680, 43681, 43682}; // 0: any free port (see TcpPort)
+    bool serial = true;                          // open a pseudo-terminal
+    bool record = true;                          // keep what Received/ReceivedBytes return (a
+                                                 // long-running program turns it off)
+    // CMD2_VERSION answers: component -> 32-bit value (major << 24 | minor << 16 | build)
+    std::map<uint8_t, uint32_t> versions = {{1, 0x08000092u}};
+};
+
+class Projector {
+public:
+    explicit Projector(Config config = Config());
+    ~Projector();
+    Projector(const Projector&) = delete;
+    Projector& operator=(const Projector&) = delete;
+
+    bool Start();     // listeners, pseudo-terminal and the service thread; false on failure
+                      // (also when bindAddress is not a loopback address)
+    void Stop();
+
+    uint16_t TcpPort(int index) const;     // bound port of listener 0..2
+    std::string SerialPath() const;        // the pseudo-terminal's slave side (/dev/pts/N)
+
+    // Connect as the client of a bridge server on address:port (returns at once; the simulator
+    // keeps trying for timeoutMs). Requests arriving on it are answered like any other.
+    // timeoutMs < 0: keep trying without end, and connect again whenever the connection closes.
+    // Only loopback addresses (127.x.x.x) are accepted; false otherwise or when not started.
+    bool ConnectBridge(uint32_t address, uint16_t port, int timeoutMs = 5000);
+
+    // Answers: built-in commands plus whatever a test or later feature registers.
+    void SetHandler(uint8_t cmd2, Handler handler);
+    void RemoveHandler(uint8_t cmd2);
+
+    void PushFault(const Fault& fault);
+    void ClearFaults();
+
+    // Writes raw bytes to the connected peer of the channel now (stale bytes, garbage).
+    bool SendRaw(Channel channel, const std::vector<uint8_t>& bytes);
+    // Closes the connection on the channel now (the listener stays; serial: pending input and
+    // output are discarded).
+    void DropConnection(Channel channel);
+
+    // Every request received, in order, with its channel; and the raw bytes per channel. A
+    // request is a complete frame (a bad checksum too); a damaged header is none.
+    std::vector<Request> Received() const;
+    std::vector<uint8_t> ReceivedBytes(Channel channel) const;
+    void ClearReceived();
+    // Blocks until at least n requests have been received in all (false after timeoutMs).
+    bool WaitForRequests(size_t n, int timeoutMs) const;
+
+    // Versions and other state a test may change while running.
+    void SetVersion(uint8_t component, uint32_t value);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sim

@@ -54,14 +54,7 @@ int CTcpLink::OpenClient(uint32_t address, uint16_t port) {
         if (left > 0) plat::SleepMs(left);
         return 0;
     }
-    std::unique_lock<std::mutex> lock(mutex_);
-    CloseLocked(lock);  // a socket that the receive thread found dead is released here
-    readIndex_.store(writeIndex_.load(std::memory_order_acquire), std::memory_order_release);
-    socket_ = fd;
-    role_ = ROLE_CLIENT;
-    state_.store(STATE_OPEN, std::memory_order_release);
-    lock.unlock();
-    cv_.notify_all();
+    Adopt(fd, -1, ROLE_CLIENT);
     return 1;
 }
 
@@ -77,19 +70,23 @@ int CTcpLink::OpenServer(uint16_t port, const std::function<bool()>& keepWaiting
             return 0;
         }
     }
+    Adopt(fd, lfd, ROLE_SERVER);
+    return 1;
+}
+
+void CTcpLink::Adopt(int fd, int listenFd, int role) {
     std::unique_lock<std::mutex> lock(mutex_);
-    CloseLocked(lock);
-    // Bytes of an earlier connection would be taken for the next reply: the bridge never
-    // flushes its input, so they are dropped here.
+    CloseLocked(lock);  // a socket that the receive thread found dead is released here
+    // Bytes of an earlier connection would be taken for the next reply (the bridge never
+    // flushes its input), so they are dropped.
     readIndex_.store(writeIndex_.load(std::memory_order_acquire), std::memory_order_release);
-    listenSocket_ = lfd;
-    listenPort_ = plat::LocalPort(lfd);
+    listenSocket_ = listenFd;
+    listenPort_ = listenFd >= 0 ? plat::LocalPort(listenFd) : 0;
     socket_ = fd;
-    role_ = ROLE_SERVER;
+    role_ = role;
     state_.store(STATE_OPEN, std::memory_order_release);
     lock.unlock();
     cv_.notify_all();
-    return 1;
 }
 
 void CTcpLink::CloseLocked(std::unique_lock<std::mutex>& lock) {

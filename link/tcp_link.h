@@ -46,6 +46,7 @@ public:
 
 private:
     void ReceiveThread();
+    void Adopt(int fd, int listenFd, int role);  // takes a connected socket as the open link
     void CloseLocked(std::unique_lock<std::mutex>& lock);
     void SignalData();
 

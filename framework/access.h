@@ -8,6 +8,7 @@ struct FwAccess {
     static const fw::MessageMap* Map(const CWnd& w) { return w.GetMessageMap(); }
     static bool ChildNotify(CWnd& w, const fw::Event& ev) { return w.OnChildNotify(ev); }
     static void Close(CWnd& w) { w.OnClose(); }
+    static void SysCommand(CWnd& w, unsigned id, long param) { w.OnSysCommand(id, param); }
     static bool Accepts(const CWnd& w, fw::Kind kind) { return w.AcceptsKind(kind); }
     static void SetWindow(CWnd& w, fw::Window* ws) { w.m_ws = ws; }
 };

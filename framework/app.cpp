@@ -2,12 +2,15 @@
 #include "framework/app.h"
 
 #include <filesystem>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "framework/backend.h"
 
 namespace {
 CWinApp* g_app = nullptr;
 CWnd* g_mainWindow = nullptr;  // for programs without an application object
+std::function<bool()> g_socketInitCheck;
 }  // namespace
 
 namespace fw {
@@ -65,6 +68,23 @@ int AfxWinMain() {
 }
 
 void AfxPostQuitMessage(int exitCode) { fw::PostQuit(exitCode); }
+
+HICON CWinApp::LoadIcon(int id) const {
+    HICON icon = fw::FindIcon(id);
+    if (icon == nullptr) fw::ReportFault("icon " + std::to_string(id) + " is not registered");
+    return icon;
+}
+
+bool AfxSocketInit() {
+    if (g_socketInitCheck) return g_socketInitCheck();
+    // There is no library to start here; what can fail is making a socket at all.
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+void fw::SetSocketInitCheck(std::function<bool()> check) { g_socketInitCheck = std::move(check); }
 
 int AfxMessageBox(const std::string& text, unsigned type) {
     // Owned by the active window, else the main window.

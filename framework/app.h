@@ -1,6 +1,7 @@
 #pragma once
 // The application object, message boxes and the common file dialogs.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "framework/wnd.h"
@@ -17,6 +18,7 @@ public:
     virtual int Run();
     virtual int ExitInstance();
     bool PumpMessage();  // one message; false once the application quits
+    HICON LoadIcon(int id) const;  // the registered icon; nullptr (and a fault) when there is none
 
     const std::string& AppName() const { return m_appName; }
     CWnd* m_pMainWnd = nullptr;
@@ -29,6 +31,13 @@ CWinApp* AfxGetApp();
 // InitInstance, then Run (or ExitInstance when InitInstance refused); the program's exit code.
 int AfxWinMain();
 void AfxPostQuitMessage(int exitCode);
+
+// The program's socket support: true when a socket can be made. A test may replace the check
+// (nullptr restores it) to take the program's failure path.
+bool AfxSocketInit();
+namespace fw {
+void SetSocketInitCheck(std::function<bool()> check);
+}
 
 // The application box: the program's name as title, owned by the active window. Without an
 // icon flag it shows no icon.

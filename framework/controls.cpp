@@ -24,6 +24,7 @@ std::unique_ptr<CWnd> MakeDefaultObject(Kind kind) {
     case Kind::ComboBox: return std::make_unique<CComboBox>();
     case Kind::Progress: return std::make_unique<CProgressCtrl>();
     case Kind::Slider: return std::make_unique<CSliderCtrl>();
+    case Kind::IPAddress: return std::make_unique<CIPAddressCtrl>();
     case Kind::Dialog: break;
     }
     return std::make_unique<CWnd>();
@@ -338,3 +339,67 @@ void CSliderCtrl::SetPos(int32_t pos) {
 }
 
 int32_t CSliderCtrl::GetPos() const { return m_ws != nullptr ? m_ws->pos : 0; }
+
+// --- CIPAddressCtrl ------------------------------------------------------------------------
+
+bool CIPAddressCtrl::AcceptsKind(Kind kind) const { return kind == Kind::IPAddress; }
+
+int CIPAddressCtrl::GetAddress(uint32_t& address) const {
+    address = 0;
+    if (m_ws == nullptr) return 0;
+    int filled = 0;
+    for (int f : m_ws->ipFields) {
+        address = (address << 8) | static_cast<uint32_t>(f >= 0 ? f : 0);
+        if (f >= 0) ++filled;
+    }
+    return filled;
+}
+
+int CIPAddressCtrl::GetAddress(uint8_t& f0, uint8_t& f1, uint8_t& f2, uint8_t& f3) const {
+    uint32_t address = 0;
+    const int filled = GetAddress(address);
+    f0 = static_cast<uint8_t>(address >> 24);
+    f1 = static_cast<uint8_t>(address >> 16);
+    f2 = static_cast<uint8_t>(address >> 8);
+    f3 = static_cast<uint8_t>(address);
+    return filled;
+}
+
+void CIPAddressCtrl::SetAddress(uint32_t address) {
+    if (m_ws == nullptr) return;
+    for (int i = 0; i < 4; ++i) m_ws->ipFields[i] = static_cast<int>((address >> (24 - 8 * i)) & 0xFF);
+    fw::Notify(*m_ws, Change::Fields);
+}
+
+void CIPAddressCtrl::SetAddress(uint8_t f0, uint8_t f1, uint8_t f2, uint8_t f3) {
+    SetAddress((uint32_t{f0} << 24) | (uint32_t{f1} << 16) | (uint32_t{f2} << 8) | uint32_t{f3});
+}
+
+void CIPAddressCtrl::ClearAddress() {
+    if (m_ws == nullptr) return;
+    for (int& f : m_ws->ipFields) f = -1;
+    fw::Notify(*m_ws, Change::Fields);
+}
+
+bool CIPAddressCtrl::IsBlank() const {
+    if (m_ws == nullptr) return true;
+    for (int f : m_ws->ipFields)
+        if (f >= 0) return false;
+    return true;
+}
+
+void DDX_IPAddress(CDataExchange* pDX, int id, uint32_t& value) {
+    if (pDX->Failed()) return;
+    Window* w = pDX->PrepareCtrl(id);
+    if (w == nullptr) return;
+    auto* ctrl = dynamic_cast<CIPAddressCtrl*>(w->object);
+    if (ctrl == nullptr) {
+        fw::ReportFault("control " + std::to_string(id) + " (" + fw::KindName(w->kind) + ") is not an IP-address control");
+        pDX->Fail();
+        return;
+    }
+    if (pDX->m_bSaveAndValidate)
+        ctrl->GetAddress(value);
+    else
+        ctrl->SetAddress(value);
+}

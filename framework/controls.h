@@ -105,3 +105,21 @@ public:
 protected:
     bool AcceptsKind(fw::Kind kind) const override;
 };
+
+// The IP-address control: four fields of 0-255, each of which may be blank. Addresses are 32
+// bits with the first field in the high byte.
+class CIPAddressCtrl : public CWnd {
+public:
+    // How many fields are filled (0-4); blank fields read as 0.
+    int GetAddress(uint32_t& address) const;
+    int GetAddress(uint8_t& f0, uint8_t& f1, uint8_t& f2, uint8_t& f3) const;
+    void SetAddress(uint32_t address);  // fills all four fields
+    void SetAddress(uint8_t f0, uint8_t f1, uint8_t f2, uint8_t f3);
+    void ClearAddress();                // blanks all four fields
+    bool IsBlank() const;               // no field filled
+protected:
+    bool AcceptsKind(fw::Kind kind) const override;
+};
+
+// IP-address controls: the address as 32 bits (saving reads blank fields as 0).
+void DDX_IPAddress(CDataExchange* pDX, int id, uint32_t& value);

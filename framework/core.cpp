@@ -8,6 +8,7 @@
 #include "framework/controls.h"
 #include "framework/dialog_template.h"
 #include "framework/headless/headless_backend.h"
+#include "framework/resources.h"
 #include "framework/window.h"
 #include "framework/wnd.h"
 
@@ -79,6 +80,7 @@ bool FocusableKind(Kind kind) {
     case Kind::ListBox:
     case Kind::ComboBox:
     case Kind::Slider:
+    case Kind::IPAddress:
         return true;
     default:
         return false;
@@ -101,6 +103,7 @@ const char* KindName(Kind kind) {
     case Kind::ComboBox: return "combo box";
     case Kind::Progress: return "progress bar";
     case Kind::Slider: return "slider";
+    case Kind::IPAddress: return "IP-address control";
     }
     return "?";
 }
@@ -115,6 +118,7 @@ const char* EventName(EventCode code) {
     case EV_EDIT_CHANGE: return "edit-change";
     case EV_SEL_CHANGE: return "sel-change";
     case EV_SCROLL: return "scroll";
+    case EV_SYSCOMMAND: return "system command";
     }
     return "?";
 }
@@ -159,6 +163,12 @@ Window* CreateDialogWindow(const DialogTemplate& tpl, CWnd* object, Window* cont
         ctl->text = c.text;
         ctl->style = (c.style & ~(WS_HIDDEN | WS_VISIBLE)) | ((c.style & WS_HIDDEN) ? 0u : WS_VISIBLE);
         ctl->rect = c.rect;
+        if ((c.style & SS_ICON) && c.kind == Kind::Static && c.icon != 0) {
+            ctl->bigIcon = FindIcon(c.icon);
+            if (ctl->bigIcon == nullptr)
+                ReportFault("dialog template " + std::to_string(tpl.id) + ": icon " + std::to_string(c.icon) +
+                            " is not registered");
+        }
         ctl->parent = dlg.get();
         ctl->defaultObject = MakeDefaultObject(c.kind);
         FwAccess::SetWindow(*ctl->defaultObject, ctl.get());
@@ -172,6 +182,26 @@ Window* CreateDialogWindow(const DialogTemplate& tpl, CWnd* object, Window* cont
         container->children.push_back(std::move(dlg));
     else
         s.topLevels.push_back(std::move(dlg));
+    if (object != nullptr) FwAccess::SetWindow(*object, raw);
+    if (container != nullptr && container->propertySheet) {
+        for (SheetTab& tab : container->tabs)
+            if (tab.page != nullptr && tab.page == object) tab.window = raw;
+    }
+    return raw;
+}
+
+Window* CreateSheetWindow(CWnd* object, const std::string& caption, uint32_t style, Window* owner) {
+    State& s = S();
+    auto sheet = std::make_unique<Window>();
+    sheet->kind = Kind::Dialog;
+    sheet->propertySheet = true;
+    sheet->text = caption;
+    sheet->style = style & ~(WS_VISIBLE | WS_HIDDEN | WS_CHILD);
+    sheet->owner = owner != nullptr ? TopLevelOf(owner) : nullptr;
+    sheet->object = object;
+    Window* raw = sheet.get();
+    s.live.insert(raw);
+    s.topLevels.push_back(std::move(sheet));
     if (object != nullptr) FwAccess::SetWindow(*object, raw);
     return raw;
 }
@@ -211,6 +241,10 @@ void DestroyWindowTree(Window* w) {
     if (it != siblings.end()) {
         owned = std::move(*it);
         siblings.erase(it);
+    }
+    if (w->parent != nullptr && w->parent->propertySheet) {
+        for (SheetTab& tab : w->parent->tabs)
+            if (tab.window == w) tab.window = nullptr;
     }
     Forget(w);
     if (wasForeground) {
@@ -349,6 +383,16 @@ bool SendCommand(CWnd& target, EventCode code, int id) {
     Event ev{code, id, target.GetDlgItem(id), -1, 0};
     e->handler(target, ev);
     return true;
+}
+
+void SendSysCommand(Window& top, unsigned id, long param) {
+    if (!IsAlive(&top) || top.object == nullptr) return;
+    CWnd& target = *top.object;
+    Event ev{EV_SYSCOMMAND, static_cast<int>(id), nullptr, -1, static_cast<int>(param)};
+    if (const MapEntry* e = FwAccess::Map(target)->Find(EV_SYSCOMMAND, 0))
+        e->handler(target, ev);
+    else
+        FwAccess::SysCommand(target, id, param);
 }
 
 // --- loops ---------------------------------------------------------------------------------

@@ -15,6 +15,7 @@ struct ControlTemplate {
     std::string text;  // UTF-8
     Rect rect;         // dialog units
     uint32_t style = 0;  // WS_*, plus the kind's own styles; controls start visible unless WS_HIDDEN
+    int icon = 0;        // SS_ICON statics: the icon resource they show
 };
 
 struct DialogTemplate {
@@ -22,6 +23,7 @@ struct DialogTemplate {
     std::string caption;  // UTF-8
     int cx = 0, cy = 0;   // dialog units
     uint32_t style = 0;   // WS_VISIBLE: shown once OnInitDialog has run; WS_CHILD: a page
+                          // (a property page's template is a child template)
     std::vector<ControlTemplate> controls;
 };
 

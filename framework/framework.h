@@ -5,6 +5,8 @@
 #include "framework/controls.h"
 #include "framework/dialog_template.h"
 #include "framework/message_map.h"
+#include "framework/resources.h"
+#include "framework/sheet.h"
 #include "framework/types.h"
 #include "framework/window.h"
 #include "framework/wnd.h"

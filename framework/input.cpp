@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/access.h"
+#include "framework/sheet.h"
 
 namespace fw::input {
 
@@ -154,8 +155,34 @@ void Scroll(Window& slider, int pos) {
     SendEvent(*w, EV_SCROLL, -1, w->pos);
 }
 
-void Close(Window& top) {
-    if (top.object != nullptr) FwAccess::Close(*top.object);
+void Close(Window& top) { SendSysCommand(top, SC_CLOSE, 0); }
+
+void SystemCommand(Window& top, unsigned id) { SendSysCommand(top, id, 0); }
+
+void SelectTab(Window& sheet, int index) {
+    Window* w = &sheet;
+    auto* object = dynamic_cast<CPropertySheet*>(w->object);
+    if (object == nullptr) return;
+    // The tab takes the focus from the page's control before the page is left.
+    if (FocusWindow() != w) SetFocusWindow(w);
+    if (!IsAlive(w) || w->object != object) return;
+    object->SetActivePage(index);
+    if (IsAlive(w) && w->activeTab != index) Notify(*w, Change::ActiveTab);
+}
+
+void SetIPFields(Window& ip, const int fields[4]) {
+    Window* w = &ip;
+    Focus(*w);
+    if (!IsAlive(w)) return;
+    bool changed = false;
+    for (int i = 0; i < 4; ++i) {
+        const int f = fields[i] < 0 ? -1 : std::min(fields[i], 255);
+        changed = changed || w->ipFields[i] != f;
+        w->ipFields[i] = f;
+    }
+    if (!changed) return;
+    Notify(*w, Change::Fields);
+    SendEvent(*w, EV_EDIT_CHANGE);
 }
 
 }  // namespace fw::input

@@ -19,6 +19,15 @@ void SetEditText(Window& edit, const std::string& text, int caret);
 void Select(Window& control, int index);     // list view row, list box or combo item
 void DoubleClick(Window& control, int index);
 void Scroll(Window& slider, int pos);
-void Close(Window& top);                      // the close box
+void Close(Window& top);                      // the close box: SC_CLOSE as a system command
+// An item of the window's system menu (its id as the system command).
+void SystemCommand(Window& top, unsigned id);
+// A click on tab `index` of a property sheet: the focus leaves the page first (its kill-focus
+// runs), then the sheet activates the page, which its pages may refuse. Change::ActiveTab
+// follows in every case.
+void SelectTab(Window& sheet, int index);
+// The user edited an IP-address control's fields (each 0-255, or -1 for blank; larger values
+// are taken as 255): the fields change and the control reports an edit change.
+void SetIPFields(Window& ip, const int fields[4]);
 
 }  // namespace fw::input

@@ -21,10 +21,10 @@ namespace fw {
 
 struct Event {
     EventCode code = EV_CLICKED;
-    int id = 0;               // the control's id
+    int id = 0;               // the control's id; the command of EV_SYSCOMMAND
     CWnd* control = nullptr;  // the control's object
     int item = -1;            // list row or item, where there is one
-    int pos = 0;              // slider position for EV_SCROLL
+    int pos = 0;              // slider position for EV_SCROLL; the parameter of EV_SYSCOMMAND
 };
 
 struct MapEntry {
@@ -49,6 +49,14 @@ MapEntry MakeEntry(EventCode code, int id, void (T::*fn)()) {
 template <class T>
 MapEntry MakeEntry(EventCode code, int id, void (T::*fn)(const Event&)) {
     return MapEntry{code, id, [fn](CWnd& self, const Event& ev) { (static_cast<T&>(self).*fn)(ev); }};
+}
+
+// ON_WM_SYSCOMMAND: the class's `void OnSysCommand(unsigned id, long param)`.
+template <class T>
+MapEntry MakeSysCommandEntry(void (T::*fn)(unsigned, long)) {
+    return MapEntry{EV_SYSCOMMAND, 0, [fn](CWnd& self, const Event& ev) {
+                        (static_cast<T&>(self).*fn)(static_cast<unsigned>(ev.id), static_cast<long>(ev.pos));
+                    }};
 }
 
 }  // namespace fw
@@ -80,3 +88,4 @@ protected:                    \
 #define ON_LBN_DBLCLK(id, fn) ON_EVENT(::fw::EV_DOUBLE_CLICKED, id, fn)
 #define ON_NM_DBLCLK(id, fn) ON_EVENT(::fw::EV_DOUBLE_CLICKED, id, fn)
 #define ON_SCROLL(id, fn) ON_EVENT(::fw::EV_SCROLL, id, fn)
+#define ON_WM_SYSCOMMAND() ::fw::MakeSysCommandEntry<ThisClass>(&ThisClass::OnSysCommand),

@@ -41,6 +41,7 @@ constexpr int SW_SHOWNA = 8;  // show without activating
 constexpr unsigned MLF_NOIDLEMSG = 0x1;
 
 // Window styles (upper half, every kind).
+constexpr uint32_t WS_POPUP = 1u << 31;        // a top-level window (no container)
 constexpr uint32_t WS_CHILD = 1u << 30;        // dialog template: a child dialog (property page)
 constexpr uint32_t WS_VISIBLE = 1u << 29;
 constexpr uint32_t WS_DISABLED = 1u << 28;
@@ -70,6 +71,7 @@ constexpr uint32_t ES_WANTRETURN = 1u << 7;
 constexpr uint32_t SS_CENTER = 1u << 0;
 constexpr uint32_t SS_RIGHT = 1u << 1;
 constexpr uint32_t SS_SUNKEN = 1u << 2;
+constexpr uint32_t SS_ICON = 1u << 3;          // shows the icon resource named by the template's icon id
 constexpr uint32_t LVS_REPORT = 1u << 0;
 constexpr uint32_t LVS_SINGLESEL = 1u << 1;
 constexpr uint32_t LVS_SHOWSELALWAYS = 1u << 2;
@@ -87,6 +89,16 @@ constexpr int LVCFMT_CENTER = 2;
 constexpr unsigned LVNI_ALL = 0x0;
 constexpr unsigned LVNI_SELECTED = 0x2;
 constexpr unsigned LVIS_SELECTED = 0x2;
+
+// System commands (the window's system menu and its close box). The low four bits of a
+// command are free for the system's own use: compare (id & 0xFFF0).
+constexpr unsigned SC_MINIMIZE = 0xF020;
+constexpr unsigned SC_CLOSE = 0xF060;
+
+// Menu item flags.
+constexpr unsigned MF_STRING = 0x0;
+constexpr unsigned MF_GRAYED = 0x1;
+constexpr unsigned MF_SEPARATOR = 0x800;
 
 // Check states.
 constexpr int BST_UNCHECKED = 0;
@@ -118,6 +130,7 @@ enum class Kind {
     ComboBox,     // drop-down list
     Progress,
     Slider,
+    IPAddress,    // four fields of 0-255, each may be blank
 };
 
 const char* KindName(Kind kind);
@@ -132,6 +145,7 @@ enum EventCode {
     EV_EDIT_CHANGE,     // text changed
     EV_SEL_CHANGE,      // list view, list box, combo box: the user picked an item
     EV_SCROLL,          // slider moved
+    EV_SYSCOMMAND,      // top-level windows: a system-menu command (message-map id 0: any command)
 };
 
 const char* EventName(EventCode code);

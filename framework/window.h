@@ -15,6 +15,24 @@ class CWnd;
 namespace fw {
 
 struct DialogTemplate;
+struct IconResource;
+struct Window;
+
+// One item that the program added to a window's system menu. The window manager's own items
+// (move, minimise, close) are not listed: only the program's additions, in order.
+struct SysMenuItem {
+    unsigned flags = MF_STRING;  // MF_SEPARATOR, MF_GRAYED
+    unsigned id = 0;             // the system command it sends; 0 for a separator
+    std::string text;            // UTF-8, "&" marks the mnemonic
+    bool IsSeparator() const { return (flags & MF_SEPARATOR) != 0; }
+};
+
+// One tab of a property sheet. The page's window is built on the page's first activation.
+struct SheetTab {
+    std::string caption;       // the tab's text: the page template's caption
+    CWnd* page = nullptr;      // the page object
+    Window* window = nullptr;  // the page's window (a child dialog of the sheet), once built
+};
 
 struct ListColumn {
     std::string heading;
@@ -57,6 +75,18 @@ struct Window {
     std::vector<std::string> items;      // list and combo boxes
     int curSel = -1;                     // list and combo boxes
     int32_t lower = 0, upper = 100, pos = 0;  // progress bars and sliders (full 32-bit range)
+    int ipFields[4] = {-1, -1, -1, -1};  // IP-address controls: 0-255 each, -1 blank
+
+    // Top-level windows: the program's system-menu additions and the window's icons.
+    std::vector<SysMenuItem> sysMenu;
+    const IconResource* bigIcon = nullptr;    // also the image of an SS_ICON static
+    const IconResource* smallIcon = nullptr;
+
+    // Property sheets: a top-level dialog without a template (templateId 0) whose pages are
+    // child dialogs; its rect is the largest page's size, the tab strip is the backend's.
+    bool propertySheet = false;
+    std::vector<SheetTab> tabs;   // in tab order
+    int activeTab = -1;           // the tab whose page is shown; -1 before the first activation
 
     unsigned repaints = 0;               // immediate repaints asked for
     void* backendData = nullptr;         // owned by the backend
@@ -70,13 +100,23 @@ struct Window {
 };
 
 // What changed, for the backend to bring its rendering in step.
-enum class Change { Text, Visible, Enabled, Style, Check, Selection, Columns, Rows, Items, Range, Pos, Scroll };
+//   Fields: an IP-address control's fields. SysMenu: the system-menu additions. Icon: bigIcon or
+//   smallIcon. Tabs: a sheet's tab list (a tab added, or a page window built and attached).
+//   ActiveTab: the sheet's activeTab (also sent after a tab change the pages refused, so that the
+//   backend shows the tab that stayed active).
+enum class Change {
+    Text, Visible, Enabled, Style, Check, Selection, Columns, Rows, Items, Range, Pos, Scroll,
+    Fields, SysMenu, Icon, Tabs, ActiveTab
+};
 
 // --- window tree -------------------------------------------------------------------------
 
 // Builds a dialog and its controls from a template; `container` makes it a child (a page),
-// otherwise it is top-level and `owner` its owner. Controls get default objects by kind.
+// otherwise it is top-level and `owner` its owner. Controls get default objects by kind. A page
+// built into a property sheet is attached to its tab before the backend hears of it.
 Window* CreateDialogWindow(const DialogTemplate& tpl, CWnd* object, Window* container, Window* owner);
+// A property sheet's own window (no template): top-level, hidden, with no controls.
+Window* CreateSheetWindow(CWnd* object, const std::string& caption, uint32_t style, Window* owner);
 void DestroyWindowTree(Window* w);
 bool IsAlive(const Window* w);
 Window* TopLevelOf(Window* w);
@@ -106,6 +146,9 @@ struct Event;
 void SendEvent(Window& control, EventCode code, int item = -1, int pos = 0);
 // Runs the message-map entry for (code, id) of `target` as if a control had sent it.
 bool SendCommand(CWnd& target, EventCode code, int id);
+// A system command to a top-level window: its ON_WM_SYSCOMMAND handler, else the default
+// handling (SC_CLOSE closes the window as its close box does; other commands do nothing).
+void SendSysCommand(Window& top, unsigned id, long param = 0);
 
 // --- loops, pumping, posting -------------------------------------------------------------
 

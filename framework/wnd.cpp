@@ -49,6 +49,12 @@ CWnd* CWnd::GetParent() const {
     return p != nullptr ? p->object : nullptr;
 }
 
+CWnd* CWnd::GetTopLevelParent() const {
+    if (m_ws == nullptr) return nullptr;
+    Window* top = fw::TopLevelOf(m_ws);
+    return top != nullptr ? top->object : nullptr;
+}
+
 uint32_t CWnd::GetStyle() const { return m_ws != nullptr ? m_ws->style : 0; }
 
 void CWnd::ModifyStyle(uint32_t remove, uint32_t add) {
@@ -167,6 +173,40 @@ bool CWnd::DestroyWindow() {
     return true;
 }
 
+CMenu* CWnd::GetSystemMenu(bool revert) {
+    if (m_ws == nullptr || !m_ws->IsTopLevel()) return nullptr;
+    if (revert) {
+        if (!m_ws->sysMenu.empty()) {
+            m_ws->sysMenu.clear();
+            fw::Notify(*m_ws, fw::Change::SysMenu);
+        }
+        return nullptr;
+    }
+    if (!m_sysMenu) m_sysMenu = std::make_unique<CMenu>(this);
+    return m_sysMenu.get();
+}
+
+HICON CWnd::SetIcon(HICON icon, bool bigIcon) {
+    if (m_ws == nullptr) return nullptr;
+    HICON& slot = bigIcon ? m_ws->bigIcon : m_ws->smallIcon;
+    HICON before = slot;
+    if (before != icon) {
+        slot = icon;
+        fw::Notify(*m_ws, fw::Change::Icon);
+    }
+    return before;
+}
+
+HICON CWnd::GetIcon(bool bigIcon) const {
+    if (m_ws == nullptr) return nullptr;
+    return bigIcon ? m_ws->bigIcon : m_ws->smallIcon;
+}
+
+void CWnd::OnSysCommand(unsigned id, long param) {
+    (void)param;
+    if ((id & 0xFFF0) == SC_CLOSE) OnClose();
+}
+
 int CWnd::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
     return fw::ShowMessageBox(this, text, caption.empty() ? fw::AppName() : caption, type);
 }
@@ -213,6 +253,50 @@ const fw::MessageMap* CWnd::GetMessageMap() const {
 }
 
 void CWnd::OnClose() { DestroyWindow(); }
+
+// --- CMenu ---------------------------------------------------------------------------------
+
+bool CMenu::AppendMenu(unsigned flags, unsigned id, const std::string& text) {
+    Window* w = m_owner != nullptr ? m_owner->GetSafeHwnd() : nullptr;
+    if (w == nullptr) return false;
+    fw::SysMenuItem item;
+    item.flags = flags;
+    if (!item.IsSeparator()) {
+        item.id = id;
+        item.text = text;
+    }
+    w->sysMenu.push_back(std::move(item));
+    fw::Notify(*w, fw::Change::SysMenu);
+    return true;
+}
+
+namespace {
+const fw::SysMenuItem* MenuItem(const CWnd* owner, int pos) {
+    const Window* w = owner != nullptr ? owner->GetSafeHwnd() : nullptr;
+    if (w == nullptr || pos < 0 || pos >= static_cast<int>(w->sysMenu.size())) return nullptr;
+    return &w->sysMenu[static_cast<std::size_t>(pos)];
+}
+}  // namespace
+
+int CMenu::GetMenuItemCount() const {
+    const Window* w = m_owner != nullptr ? m_owner->GetSafeHwnd() : nullptr;
+    return w != nullptr ? static_cast<int>(w->sysMenu.size()) : -1;
+}
+
+unsigned CMenu::GetMenuItemID(int pos) const {
+    const fw::SysMenuItem* item = MenuItem(m_owner, pos);
+    return item != nullptr ? item->id : 0;
+}
+
+unsigned CMenu::GetMenuState(int pos) const {
+    const fw::SysMenuItem* item = MenuItem(m_owner, pos);
+    return item != nullptr ? item->flags : 0;
+}
+
+std::string CMenu::GetMenuString(int pos) const {
+    const fw::SysMenuItem* item = MenuItem(m_owner, pos);
+    return item != nullptr ? item->text : std::string();
+}
 
 // --- CDialog -------------------------------------------------------------------------------
 

@@ -7,10 +7,28 @@
 #include <string>
 
 #include "framework/message_map.h"
+#include "framework/resources.h"
 #include "framework/types.h"
 #include "framework/window.h"
 
 class CDataExchange;
+class CWnd;
+
+// A window's system menu as the program sees it: the items it added (the window manager keeps
+// its own). Choosing an item sends its id as a system command (ON_WM_SYSCOMMAND).
+class CMenu {
+public:
+    explicit CMenu(CWnd* owner) : m_owner(owner) {}
+    // MF_SEPARATOR, or MF_STRING (| MF_GRAYED) with a command id and a text.
+    bool AppendMenu(unsigned flags, unsigned id = 0, const std::string& text = std::string());
+    int GetMenuItemCount() const;
+    unsigned GetMenuItemID(int pos) const;        // 0 for a separator or a position out of range
+    unsigned GetMenuState(int pos) const;         // the item's MF_* flags
+    std::string GetMenuString(int pos) const;
+
+private:
+    CWnd* m_owner;
+};
 
 class CWnd {
 public:
@@ -23,6 +41,9 @@ public:
     int GetDlgCtrlID() const;
     CWnd* GetDlgItem(int id) const;  // the bound member, or the control's default object
     CWnd* GetParent() const;         // the containing window, or a top-level window's owner
+    // The top-level window that holds this one (itself when it is top-level): for a page, its
+    // property sheet.
+    CWnd* GetTopLevelParent() const;
     uint32_t GetStyle() const;
     void ModifyStyle(uint32_t remove, uint32_t add);
 
@@ -43,6 +64,11 @@ public:
     void CenterWindow(CWnd* alternateOwner = nullptr);
     void UpdateWindow();          // repaint now
     virtual bool DestroyWindow();
+
+    // Top-level windows. revert: drop the program's additions and return nullptr.
+    CMenu* GetSystemMenu(bool revert);
+    HICON SetIcon(HICON icon, bool bigIcon);  // returns the icon it replaces
+    HICON GetIcon(bool bigIcon) const;
 
     // Owner = this window; an empty caption gives the program's name.
     int MessageBox(const std::string& text, const std::string& caption = std::string(), unsigned type = MB_OK);
@@ -68,6 +94,9 @@ protected:
     // A control sees its own events before the dialog does; true: handled, the dialog does not get it.
     virtual bool OnChildNotify(const fw::Event& ev) { (void)ev; return false; }
     virtual void OnClose();  // the close box
+    // The default handling of a system command, for classes that bind ON_WM_SYSCOMMAND and pass
+    // on what they do not handle themselves: SC_CLOSE runs OnClose; others do nothing.
+    void OnSysCommand(unsigned id, long param);
     virtual bool AcceptsKind(fw::Kind kind) const { (void)kind; return true; }
 
     fw::Window* m_ws = nullptr;
@@ -75,6 +104,7 @@ protected:
 private:
     friend struct FwAccess;
     std::shared_ptr<CWnd*> m_token;  // lets posted tasks see whether the object still exists
+    std::unique_ptr<CMenu> m_sysMenu;
 };
 
 class CDialog : public CWnd {

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "link/cmd2_codes.h"
 #include "link/log_levels.h"
@@ -47,6 +48,27 @@ constexpr int kCmd2FileNotPresent = -101; // Delete-File answered status 2
 // Only from ops with .callerStatus: a non-zero status that the method itself judges (status in
 // the reply's m_cmd3, nothing logged yet). Never returned to a caller of a command method.
 constexpr int kCmd2StatusToCaller = 2;
+
+// CMD2_SYSTEM_CONFIG selectors and CMD2_SERIAL_NUMBER boards (Cmd3).
+constexpr uint8_t kSystemConfigInterfaceBoard = 0x00;
+constexpr uint8_t kSystemConfigProcessorBoard = 0x10;
+constexpr uint8_t kSystemConfigFmtInterfaceBoard = 0x20;
+constexpr uint8_t kSystemConfigFormatter = 0x30;
+constexpr uint8_t kSerialNumberInterfaceBoard = 0x00;
+constexpr uint8_t kSerialNumberProcessorBoard = 0x10;
+
+// CMD2_ETHERNET_PORT_CONFIG items (Cmd3): the stored settings, then those in use.
+constexpr uint8_t kEthernetItemIpAddress = 0x00;
+constexpr uint8_t kEthernetItemSubnetMask = 0x01;
+constexpr uint8_t kEthernetItemMacAddress = 0x02;
+constexpr uint8_t kEthernetItemHostName = 0x03;
+constexpr uint8_t kEthernetItemDefaultGateway = 0x04;
+constexpr uint8_t kEthernetItemDnsServer = 0x05;
+constexpr uint8_t kEthernetItemCurrentIpAddress = 0x10;  // address and DHCP flag
+constexpr uint8_t kEthernetItemCurrentSubnetMask = 0x11;
+constexpr uint8_t kEthernetItemCurrentHostName = 0x13;
+constexpr uint8_t kEthernetItemCurrentDefaultGateway = 0x14;
+constexpr uint8_t kEthernetItemCurrentDnsServers = 0x15;
 
 // Time-outs in milliseconds. Every transact and every reader waits kCmd2TimeoutMs unless listed.
 constexpr int kCmd2TimeoutMs = 4000;
@@ -180,6 +202,66 @@ public:
     int SendVersion(int component, int flushInput);
     int ReadVersionReply(int component, uint32_t& version);
     int QueryVersion(int component, uint32_t& version);
+
+    // ---- Status, version and configuration (cmd2_status.cpp) ----
+    // Buffer reads: capacity is the buffer's size on entry and the count stored on success;
+    // on failure both stay unchanged. The selector follows from the capacity (<= 4: 0x00,
+    // 5 to 68: 0x01, else 0xFF).
+    int GetSystemStatus(uint8_t* buffer, uint16_t& capacity);
+    // The version listing's entry points: the same as SendVersion and the readers.
+    int SendVersionItem(int component, int flushInput);
+    int ReadVersionItemReply(int component, uint32_t& version);
+    // A reply of 4 bytes (hasExtra 0) or of 8 and more (the second word in extra, hasExtra 1).
+    int ReadVersionReplyEx(int component, uint32_t& version, uint32_t& extra, int& hasExtra);
+    int ReadVersionItemReplyEx(int component, uint32_t& version, uint32_t& extra, int& hasExtra);
+    // 1; -3, -4 refused; -1 invalid reply; -2 not sent or no reply.
+    int GetSystemConfig(int selector, uint8_t* buffer, uint16_t& capacity);
+    // Board and formatter types, with the fallbacks for projectors that refuse the selector.
+    int GetInterfaceBoardType(uint8_t& type);
+    int GetProcessorBoardType(uint8_t& type);
+    int GetFmtInterfaceBoardType(uint8_t& type);
+    int GetFormatterType(uint8_t& type);
+    // Send: 1, or -2 not sent. Reader: any NACK reads as formatter type 0 (result 1); -1 invalid
+    // reply, -2 no reply.
+    int SendFormatterTypeSelect(int flushInput);
+    int ReadFormatterTypeSelectReply(uint8_t& value);
+    int SendSerialNumber(int board, int flushInput);
+    int ReadSerialNumberReply(int board, uint8_t serial[8]);
+    int SendModularFormatterConfiguration(int flushInput);
+    // Both outputs are 0 after any failure.
+    int ReadModularFormatterConfigurationReply(uint8_t& first, uint8_t& second);
+    int SetModularFormatterConfiguration(uint8_t first, uint8_t second);
+    int SendNativeArraySize(int flushInput);
+    int ReadNativeArraySizeReply(uint16_t& width, uint16_t& height);
+
+    // ---- Ethernet and serial port configuration (cmd2_ports.cpp) ----
+    // Stored settings (items 0x00 to 0x05); addresses first octet first.
+    int SetEthernetIpAddress(const uint8_t address[4]);
+    int SetEthernetSubnetMask(const uint8_t mask[4]);
+    int SetEthernetDefaultGateway(const uint8_t gateway[4]);
+    int SetEthernetDnsServer(const uint8_t server[4]);
+    int SetEthernetHostName(const CString& name);
+    // The query of one item (kEthernetItem*), read by the matching reader below.
+    int SendEthernetPortConfig(int item, int flushInput);
+    int ReadEthernetIpAddressReply(uint8_t address[4]);
+    int ReadEthernetCurrentIpAddressReply(uint8_t address[4], int& dhcp);
+    int ReadEthernetSubnetMaskReply(uint8_t mask[4]);
+    int ReadEthernetCurrentSubnetMaskReply(uint8_t mask[4]);
+    int ReadEthernetDefaultGatewayReply(uint8_t gateway[4]);
+    int ReadEthernetCurrentDefaultGatewayReply(uint8_t gateway[4]);
+    int ReadEthernetDnsServerReply(uint8_t server[4]);
+    // The servers in use: 4 bytes each, servers resized to 4 x count.
+    int ReadEthernetDnsServerListReply(std::vector<uint8_t>& servers, int& count);
+    int ReadEthernetMacAddressReply(uint8_t mac[6]);
+    int ReadEthernetHostNameReply(CString& name);
+    int ReadEthernetCurrentHostNameReply(CString& name);
+    // Which of the projector's serial ports (0 to 2) the PC is on.
+    int SendRs232PortId(int flushInput);
+    int ReadRs232PortIdReply(int& port);
+    int QueryRs232PortId(int& port);
+    // The projector switches that port to 38400, 57600 or 115200 baud after its reply; any
+    // other rate is refused unsent.
+    int SetRs232PortConfig(int port, int baud);
 
     // ---- Shared helpers of the command methods (also for pages that build their own) ----
 

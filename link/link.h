@@ -11,6 +11,8 @@
 #include "link/serial_port.h"
 #include "link/tcp_link.h"
 
+class CWnd;
+
 constexpr int LINK_NONE = -1;
 constexpr int LINK_SERIAL = 0;
 constexpr int LINK_TCP = 1;
@@ -64,6 +66,9 @@ struct LinkState {
     ILogSink* logSink = nullptr;
     ILinkControls* controls = nullptr;
     ILinkClock* clock = nullptr;
+    // The property sheet: parent of the progress indicator of every open, so that the whole
+    // main window is disabled while a link opens. None: the indicator has no parent.
+    CWnd* mainWindow = nullptr;
 };
 
 extern LinkState g_link;
@@ -72,6 +77,7 @@ extern LinkState g_link;
 void LinkSetLogSink(ILogSink* sink);
 void LinkSetControls(ILinkControls* controls);
 void LinkSetClock(ILinkClock* clock);
+void LinkSetMainWindow(CWnd* mainWindow);
 ILinkControls& LinkControls();
 ILinkClock& LinkClock();
 
@@ -81,6 +87,23 @@ int LinkReceive(CProjMsg* msg, int timeoutMs, int pollMs, bool reportTimeout);
 int LinkTransact(CProjMsg* msg, int timeoutMs);
 void LinkFlushInput(bool logIt);
 void LinkClose();
+
+// Opening, re-opening and the serial rate. Each open shows the progress indicator over the main
+// window and starts from a closed link; after a failure the link is closed.
+// 1 open and negotiated; -1 port not opened; -2 negotiation failed in every attempt; -4 opened
+// at 38400 baud without break or negotiation ("Stay in BootApp").
+int LinkOpenSerial(int comPort, int attempts);
+// 1 changed; 0 not serial or failed. baudRate takes the new value even when the change fails.
+int LinkChangeBaud(int baud);
+// 1 connected and answering; -11 no answering connection in any attempt; -12 connected but the
+// version query went unanswered (only without keepTrying). A failed connect takes about 2 s.
+int LinkOpenTcp(uint32_t address, uint16_t port, int attempts, bool keepTrying);
+// Starts the bridge (listens for one client; the wait can be cancelled), or, when the bridge is
+// open, only closes it.
+void LinkOpenBridge(uint16_t port);
+// Closes and re-opens a serial or TCP link: 1 re-opened, the open's negative result, or 0 when
+// neither was open. TCP makes seconds / 2 attempts.
+int LinkReconnect(bool keepTrying, int seconds);
 void LinkShowLog();
 void LinkClearLog();
 int LinkIsSerial();

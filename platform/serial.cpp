@@ -104,7 +104,15 @@ bool SerialDevice::Open(const std::string& path, const SerialSettings& settings)
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
     if (cfsetispeed(&tio, speed) != 0 || cfsetospeed(&tio, speed) != 0) return fail();
-    if (tcsetattr(fd, TCSANOW, &tio) != 0) return fail();
+    if (tcsetattr(fd, TCSANOW, &tio) != 0) {
+        // A pseudo-terminal carries no parity and may refuse the parity bits it was left with
+        // by an earlier session: it takes the line without them.
+        if (!IsPtySlave(fd)) return fail();
+        tio.c_cflag &= ~static_cast<tcflag_t>(PARENB | PARODD | CMSPAR | CRTSCTS);
+        if (tcsetattr(fd, TCSANOW, &tio) != 0) return fail();
+        tio.c_cflag |= settings.parity == Parity::Odd ? (PARENB | PARODD) : settings.parity == Parity::Even ? PARENB : 0;
+        if (settings.rtsCts) tio.c_cflag |= CRTSCTS;
+    }
 
     // tcsetattr() succeeds when any part was taken: read back what is in force.
     termios got{};
@@ -122,6 +130,7 @@ bool SerialDevice::Open(const std::string& path, const SerialSettings& settings)
 void SerialDevice::Close() {
     if (fd_ < 0) return;
     if (breakOn_) ioctl(fd_, TIOCCBRK);
+    ioctl(fd_, TIOCNXCL);  // the exclusive mode outlives us while another descriptor stays open
     close(fd_);
     fd_ = -1;
     breakOn_ = false;

@@ -33,6 +33,26 @@ constexpr auto kBridgeRetry = std::chrono::milliseconds(20);
 
 bool IsLoopback(uint32_t address) { return (address >> 24) == 127; }
 
+bool SpeedOf(int baud, speed_t* speed) {
+    switch (baud) {
+    case 9600: *speed = B9600; return true;
+    case 19200: *speed = B19200; return true;
+    case 38400: *speed = B38400; return true;
+    case 57600: *speed = B57600; return true;
+    case 115200: *speed = B115200; return true;
+    default: return false;
+    }
+}
+
+// The master shares the slave's settings: setting its speed sets the line's.
+bool SetSpeed(int fd, int baud) {
+    speed_t speed{};
+    termios t{};
+    if (!SpeedOf(baud, &speed) || ::tcgetattr(fd, &t) != 0) return false;
+    if (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0) return false;
+    return ::tcsetattr(fd, TCSANOW, &t) == 0;
+}
+
 void CloseFd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
@@ -96,9 +116,12 @@ struct Projector::Impl {
     // gone out (or after it was queued, when the queue was empty), so replies keep their order
     // and a delayed reply holds back the ones behind it, as a projector answering in turn would.
     struct OutItem {
+        OutItem(bool c = false, std::vector<uint8_t> b = {}, int pause = 0)
+            : close(c), bytes(std::move(b)), pauseMs(pause) {}
         bool close = false;              // close the connection instead of sending
         std::vector<uint8_t> bytes;
         int pauseMs = 0;
+        std::function<void()> action;    // run instead, once everything before it is written
     };
 
     struct Conn {
@@ -131,6 +154,10 @@ struct Projector::Impl {
     std::deque<Fault> faults;
     std::vector<Request> received;
     std::vector<uint8_t> receivedBytes[kChannels];
+    std::vector<SerialEvent> serialEvents;
+
+    // Service thread: what the running handler asked to do after its replies.
+    std::vector<std::function<void()>> afterReply;
 
     // Work handed to the service thread by other threads.
     std::mutex cmdMu;
@@ -162,6 +189,7 @@ struct Projector::Impl {
     void Enqueue(int ch, OutItem item);
     void Pump(int ch, Clock::time_point now);
     void Flush(int ch);
+    void RecordSerialWrite(const uint8_t* p, size_t n);
     void CloseConn(int ch);
     void DiscardReadable(int ch);
 
@@ -212,6 +240,7 @@ bool Projector::Impl::Open() {
             ::cfmakeraw(&t);
             if (::tcsetattr(fd, TCSANOW, &t) != 0) return false;
         }
+        if (!SetSpeed(m, config.serialBaud)) return false;
     }
     return true;
 }
@@ -298,7 +327,9 @@ void Projector::Impl::Run() {
             else if (c.outOff < c.out.size()) events |= POLLOUT;
             fds.push_back({c.fd, events, 0});
             owner.push_back(ch);
-            if (!c.pending.empty() && (!due || c.headDue < *due)) due = c.headDue;
+            // An action waiting for output to drain is woken by POLLOUT, not by its time.
+            const bool draining = !c.pending.empty() && c.pending.front().action && c.outOff < c.out.size();
+            if (!c.pending.empty() && !draining && (!due || c.headDue < *due)) due = c.headDue;
         }
 
         timespec ts{};
@@ -451,7 +482,14 @@ void Projector::Impl::HandleFrame(int ch, Frame frame) {
     } else if (!handler(request, &replies)) {
         replies.clear();
     }
+    std::vector<std::function<void()>> after;
+    after.swap(afterReply);
     for (OutItem& item : Shape(request, std::move(replies), fault)) Enqueue(ch, std::move(item));
+    for (auto& action : after) {
+        OutItem item;
+        item.action = std::move(action);
+        Enqueue(ch, std::move(item));
+    }
 }
 
 std::vector<Projector::Impl::OutItem> Projector::Impl::Shape(const Request& request,
@@ -535,6 +573,17 @@ void Projector::Impl::Pump(int ch, Clock::time_point now) {
     if (c.fd < 0) return;
     bool moved = false;
     while (!c.pending.empty() && c.headDue <= now) {
+        if (c.pending.front().action) {
+            // Only once the bytes before it have been taken by the kernel.
+            if (moved) Flush(ch);
+            moved = false;
+            if (c.fd < 0 || c.outOff < c.out.size()) return;
+            std::function<void()> action = std::move(c.pending.front().action);
+            c.pending.pop_front();
+            if (!c.pending.empty()) c.headDue = now + std::chrono::milliseconds(c.pending.front().pauseMs);
+            action();
+            continue;
+        }
         OutItem item = std::move(c.pending.front());
         c.pending.pop_front();
         if (item.close) {
@@ -556,6 +605,7 @@ void Projector::Impl::Flush(int ch) {
         size_t n = c.out.size() - c.outOff;
         ssize_t w = ch == kSerial ? ::write(c.fd, p, n) : ::send(c.fd, p, n, MSG_NOSIGNAL);
         if (w > 0) {
+            if (ch == kSerial && config.record) RecordSerialWrite(p, static_cast<size_t>(w));
             c.outOff += static_cast<size_t>(w);
             continue;
         }
@@ -571,6 +621,13 @@ void Projector::Impl::Flush(int ch) {
     }
     c.out.clear();
     c.outOff = 0;
+}
+
+void Projector::Impl::RecordSerialWrite(const uint8_t* p, size_t n) {
+    std::lock_guard<std::mutex> lock(mu);
+    if (serialEvents.empty() || serialEvents.back().kind != SerialEvent::Written)
+        serialEvents.push_back({SerialEvent::Written, {}, 0});
+    serialEvents.back().bytes.insert(serialEvents.back().bytes.end(), p, p + n);
 }
 
 void Projector::Impl::CloseConn(int ch) {
@@ -633,27 +690,8 @@ void Projector::Impl::BridgeFailed() {
 // ---------------------------------------------------------------------------------------------
 
 Projector::Projector(Config config) : impl_(std::make_unique<Impl>(std::move(config))) {
-    SetHandler(kCmd2Version, [this](const Request& request, std::vector<Frame>* replies) {
-        const Frame& rq = request.frame;
-        std::optional<uint32_t> value;
-        if (rq.type == 4) {
-            std::lock_guard<std::mutex> lock(impl_->mu);
-            auto it = impl_->config.versions.find(rq.cmd3);
-            if (it != impl_->config.versions.end()) value = it->second;
-        }
-        if (!value) {
-            replies->push_back(MakeNack(rq.cmd2, rq.cmd3, kNackFunctionNotAvailable));
-            return true;
-        }
-        Frame f;
-        f.type = 5;
-        f.cmd2 = kCmd2Version;
-        f.cmd3 = rq.cmd3;
-        f.data = {static_cast<uint8_t>(*value), static_cast<uint8_t>(*value >> 8),
-                  static_cast<uint8_t>(*value >> 16), static_cast<uint8_t>(*value >> 24)};
-        replies->push_back(std::move(f));
-        return true;
-    });
+    InstallStatusCommands();
+    InstallPortCommands();
 }
 
 Projector::~Projector() { Stop(); }
@@ -765,6 +803,7 @@ void Projector::ClearReceived() {
     std::lock_guard<std::mutex> lock(impl_->mu);
     impl_->received.clear();
     for (auto& b : impl_->receivedBytes) b.clear();
+    impl_->serialEvents.clear();
 }
 
 bool Projector::WaitForRequests(size_t n, int timeoutMs) const {
@@ -776,6 +815,43 @@ bool Projector::WaitForRequests(size_t n, int timeoutMs) const {
 void Projector::SetVersion(uint8_t component, uint32_t value) {
     std::lock_guard<std::mutex> lock(impl_->mu);
     impl_->config.versions[component] = value;
+}
+
+void Projector::Update(const std::function<void(Config&)>& change) {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    change(impl_->config);
+}
+
+Config Projector::State() const {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    return impl_->config;
+}
+
+int Projector::SerialBaud() const {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    return impl_->config.serialBaud;
+}
+
+std::vector<SerialEvent> Projector::SerialEvents() const {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    return impl_->serialEvents;
+}
+
+std::mutex& Projector::StateMutex() const { return impl_->mu; }
+
+Config& Projector::StateConfig() { return impl_->config; }
+
+void Projector::AfterReply(std::function<void()> action) {
+    if (tlsServiceThread == impl_.get()) impl_->afterReply.push_back(std::move(action));
+}
+
+bool Projector::SwitchSerialRate(int baud) {
+    Impl& m = *impl_;
+    if (tlsServiceThread != &m || m.conns[kSerial].fd < 0 || !SetSpeed(m.conns[kSerial].fd, baud)) return false;
+    std::lock_guard<std::mutex> lock(m.mu);
+    m.config.serialBaud = baud;
+    if (m.config.record) m.serialEvents.push_back({SerialEvent::RateSwitched, {}, baud});
+    return true;
 }
 
 }  // namespace sim

@@ -29,7 +29,21 @@ struct Frame {
 constexpr size_t kMaxFrameData = 63488;
 
 // Commands the simulator answers itself.
-constexpr uint8_t kCmd2Version = 0x62;   // CMD2_VERSION
+constexpr uint8_t kCmd2NativeArraySize = 0x15;              // CMD2_NATIVE_ARRAY_SIZE
+constexpr uint8_t kCmd2EthernetPortConfig = 0x40;           // CMD2_ETHERNET_PORT_CONFIG
+constexpr uint8_t kCmd2Rs232PortId = 0x41;                  // CMD2_RS232_PORT_ID
+constexpr uint8_t kCmd2Rs232PortConfig = 0x42;              // CMD2_RS232_PORT_CONFIG
+constexpr uint8_t kCmd2SystemStatus = 0x60;                 // CMD2_SYSTEM_STATUS
+constexpr uint8_t kCmd2Version = 0x62;                      // CMD2_VERSION
+constexpr uint8_t kCmd2SerialNumber = 0x67;                 // CMD2_SERIAL_NUMBER
+constexpr uint8_t kCmd2SystemConfig = 0x68;                 // CMD2_SYSTEM_CONFIG
+constexpr uint8_t kCmd2FormatterTypeSelect = 0x93;          // CMD2_FORMATTER_TYPE_SELECT
+constexpr uint8_t kCmd2ModularFormatterConfiguration = 0x94;  // CMD2_MODULAR_FORMATTER_CONFIGURATION
+
+// Status codes (Cmd3 of a set reply) the simulator gives.
+constexpr uint8_t kStatusOk = 0;
+constexpr uint8_t kStatusRefused = 1;           // an item, length or value the projector does not take
+constexpr uint8_t kStatusInvalidHostName = 4;   // CMD2_ETHERNET_PORT_CONFIG host name
 
 // NACK bits the simulator sends on its own (data byte 0).
 constexpr uint8_t kNackUnknownCommand = 0x02;
@@ -76,6 +90,17 @@ struct Fault {
     int trailerBytes = 0;
 };
 
+// How the projector answers one CMD2_SYSTEM_CONFIG selector.
+struct SystemConfigAnswer {
+    uint8_t value = 0;        // the one data byte
+    uint8_t nack = 0;         // non-zero: refused with a NACK of this first byte (0x20, 0x04, ...)
+    bool wrongCmd3 = false;   // answered, but with a Cmd3 other than the selector (an invalid reply)
+};
+
+// The projector's default answers (see Config).
+std::map<uint8_t, std::vector<uint8_t>> DefaultSystemStatus();
+std::map<uint8_t, std::vector<uint8_t>> DefaultEthernet();
+
 struct Config {
     uint32_t bindAddress = 0x7F000001;          // 127.0.0.1; only loopback is used in tests
     uint16_t tcpPorts[3] = {43680, 43681, 43682}; // 0: any free port (see TcpPort)
@@ -83,7 +108,48 @@ struct Config {
     bool record = true;                          // keep what Received/ReceivedBytes return (a
                                                  // long-running program turns it off)
     // CMD2_VERSION answers: component -> 32-bit value (major << 24 | minor << 16 | build)
-    std::map<uint8_t, uint32_t> versions = {{1, 0x08000092u}};
+    std::map<uint8_t, uint32_t> versions = {{0x00, 0x08000041u}, {0x01, 0x08000092u}, {0x04, 0x08000011u},
+                                            {0x10, 0x02030007u}, {0x11, 0x02030008u}, {0x12, 0x01000004u},
+                                            {0x13, 0x01000005u}};
+    // Components whose CMD2_VERSION answer carries a second word after the version (L 8).
+    std::map<uint8_t, uint32_t> versionExtras;
+
+    // The state below is what the other built-in answers give; a test changes it with Update.
+    // CMD2_SYSTEM_STATUS: the block per selector (0x00 short, 0x01 standard, 0xFF extended);
+    // another selector is refused as not available.
+    std::map<uint8_t, std::vector<uint8_t>> systemStatus = DefaultSystemStatus();
+    // CMD2_SYSTEM_CONFIG per selector: 0x00 interface board, 0x10 processor board, 0x20
+    // formatter-interface board, 0x30 formatter type, 0x40; another selector is not available.
+    std::map<uint8_t, SystemConfigAnswer> systemConfig = {
+        {0x00, {1}}, {0x10, {1}}, {0x20, {2}}, {0x30, {0}}, {0x40, {0}}};
+    // CMD2_FORMATTER_TYPE_SELECT: the formatter-type byte, or (non-zero) a NACK with this first byte.
+    uint8_t formatterType = 0;
+    uint8_t formatterTypeNack = 0;
+    // CMD2_SERIAL_NUMBER per board (0x00 interface, 0x10 processor): the reply data.
+    std::map<uint8_t, std::vector<uint8_t>> serialNumbers = {
+        {0x00, {'L', 'M', 'I', 'B', '0', '4', '1', '7'}}, {0x10, {'L', 'M', 'P', 'B', '1', '2', '0', '3'}}};
+    // CMD2_NATIVE_ARRAY_SIZE
+    uint16_t nativeWidth = 4096;
+    uint16_t nativeHeight = 2160;
+    // CMD2_MODULAR_FORMATTER_CONFIGURATION: the reply data; a set (two bytes) replaces it.
+    std::vector<uint8_t> modularFormatter = {1, 0};
+    // CMD2_ETHERNET_PORT_CONFIG: the reply data per item. Items 0x00 to 0x05 are the stored
+    // settings (sets replace 0x00, 0x01, 0x03, 0x04, 0x05); 0x10 and above are those in use.
+    std::map<uint8_t, std::vector<uint8_t>> ethernet = DefaultEthernet();
+    // CMD2_RS232_PORT_ID: which of the projector's serial ports (0 to 2) the pseudo-terminal is.
+    uint8_t rs232PortId = 0;
+    // The pseudo-terminal's rate at start (38400, 57600 or 115200); afterwards the rate in
+    // effect, as CMD2_RS232_PORT_CONFIG on the serial channel switched it.
+    int serialBaud = 38400;
+};
+
+// What went out on the pseudo-terminal, in order (kept while Config::record is on).
+struct SerialEvent {
+    enum Kind { Written, RateSwitched };
+    Kind kind = Written;
+    std::vector<uint8_t> bytes;   // Written: the bytes the kernel took (back-to-back writes merged)
+    int baud = 0;                 // RateSwitched: the new rate
+    bool operator==(const SerialEvent&) const = default;
 };
 
 class Projector {
@@ -129,10 +195,37 @@ public:
 
     // Versions and other state a test may change while running.
     void SetVersion(uint8_t component, uint32_t value);
+    // The command answers' state (see Config) while running: change it under the simulator's
+    // lock (the change must not call the simulator), or take a copy. Address, ports, the serial
+    // switch and the record switch are fixed once started; serialBaud is the simulator's own.
+    void Update(const std::function<void(Config&)>& change);
+    Config State() const;
+
+    // The rate the pseudo-terminal runs at now, and what went out on it: each rate switch comes
+    // after the reply that announced it has been written in full.
+    int SerialBaud() const;
+    std::vector<SerialEvent> SerialEvents() const;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+
+    // The built-in answers (commands_status.cpp, commands_ports.cpp).
+    void InstallStatusCommands();
+    void InstallPortCommands();
+    // Runs f on the state under the simulator's lock (handlers hold no lock of their own).
+    template <class F>
+    auto WithState(F&& f) {
+        std::lock_guard<std::mutex> lock(StateMutex());
+        return f(StateConfig());
+    }
+    std::mutex& StateMutex() const;
+    Config& StateConfig();
+    // From a handler only: action runs on the service thread once the replies to this request
+    // have been written out in full.
+    void AfterReply(std::function<void()> action);
+    // Service thread: sets the pseudo-terminal's speed and records it.
+    bool SwitchSerialRate(int baud);
 };
 
 }  // namespace sim

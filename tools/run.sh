@@ -1,24 +1,64 @@
 #!/usr/bin/env bash
-# The main job: starts the projector simulator on loopback and sends it a query through the
-# link layer and the command library, showing the exchange as the message log writes it.
+# The main job: Kinetra with its window, beside the projector simulator on loopback.
+#   bash tools/run.sh [kinetra options]   the simulator in the background, then Kinetra (on a virtual
+#                                         display under xvfb-run when there is no display); the
+#                                         simulator stops when Kinetra ends
+#   bash tools/run.sh --query [--serial]  the version query of the projector's main application through
+#                                         the link layer, printed as the message log writes it
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-ensure_packages "${BUILD_PACKAGES[@]}"
-configure_and_build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -- lumora-projector-sim lumora-link-query
 
+mode=kinetra
+if [ "${1:-}" = "--query" ]; then
+  mode=query
+  shift
+fi
+no_display=0
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then no_display=1; fi
+
+packages=("${BUILD_PACKAGES[@]}")
+if [ "$mode" = kinetra ] && [ $no_display -eq 1 ]; then packages+=(xvfb xauth); fi
+ensure_packages "${packages[@]}"
+if [ "$mode" = kinetra ]; then
+  configure_and_build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -- lumora-projector-sim kinetra
+else
+  configure_and_build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -- lumora-projector-sim lumora-link-query
+fi
+
+# The projector's three TCP ports from here on (External, OEM, Server), and its serial end.
 port=${LUMORA_SIM_PORT:-43680}
 fifo=$(mktemp -u)
 mkfifo "$fifo"
-"$ROOT/build/simulator/lumora-projector-sim" --port0 "$port" --port1 0 --port2 0 <"$fifo" >"$fifo.out" &
+"$ROOT/build/simulator/lumora-projector-sim" --port0 "$port" --port1 $((port + 1)) --port2 $((port + 2)) \
+  <"$fifo" >"$fifo.out" &
 sim=$!
 exec 3>"$fifo"   # the simulator runs until this closes
 trap 'exec 3>&-; wait $sim 2>/dev/null; rm -f "$fifo" "$fifo.out"' EXIT
 for _ in $(seq 1 100); do grep -q '^ready' "$fifo.out" 2>/dev/null && break; sleep 0.05; done
+if ! grep -q '^ready' "$fifo.out" 2>/dev/null; then
+  echo "The projector simulator did not start:" >&2
+  cat "$fifo.out" >&2
+  exit 1
+fi
 echo "-- projector simulator:"
 cat "$fifo.out"
-echo "-- query:"
-args=(--port "$port")
-if [ "${1:-}" = "--serial" ]; then
-  shift
-  args=(--serial-device "$(awk '$1 == "serial" {print $2}' "$fifo.out")")
+
+if [ "$mode" = query ]; then
+  echo "-- query:"
+  args=(--port "$port")
+  if [ "${1:-}" = "--serial" ]; then
+    shift
+    args=(--serial-device "$(awk '$1 == "serial" {print $2}' "$fifo.out")")
+  fi
+  "$ROOT/build/link/lumora-link-query" "${args[@]}" "$@"
+  exit $?
 fi
-"$ROOT/build/link/lumora-link-query" "${args[@]}" "$@"
+
+echo "-- Kinetra (the projector answers on 127.0.0.1 ports $port to $((port + 2)))"
+status=0
+if [ $no_display -eq 1 ]; then
+  echo "   no display: Kinetra runs on a virtual one (xvfb); Ctrl+C ends it"
+  xvfb-run -a "$ROOT/build/console/kinetra" "$@" || status=$?
+else
+  "$ROOT/build/console/kinetra" "$@" || status=$?
+fi
+exit $status

@@ -21,6 +21,7 @@ std::string HeadlessBackend::Quote(const std::string& text) {
 
 std::string HeadlessBackend::Name(const Window* w) {
     if (w == nullptr) return "main";
+    if (w->propertySheet) return "sheet";
     if (w->IsDialog()) return std::to_string(w->templateId);
     return "control " + std::to_string(w->id);
 }
@@ -60,6 +61,7 @@ void HeadlessBackend::WindowChanged(Window& w, Change what) {
     case Change::Visible: Log((w.Visible() ? "show " : "hide ") + Name(&w)); break;
     case Change::Enabled: Log((w.Enabled() ? "enable " : "disable ") + Name(&w)); break;
     case Change::Text: Log("title " + Name(&w) + " " + Quote(w.text)); break;
+    case Change::ActiveTab: Log("tab " + Name(&w) + " " + std::to_string(w.activeTab)); break;
     default: break;
     }
 }

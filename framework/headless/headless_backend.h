@@ -34,6 +34,7 @@ public:
     // Transcript lines, one per thing shown:
     //   create 5111 | destroy 5111 | show 5111 | hide 5111 | enable 5111 | disable 5111
     //   title 5111 "text" | centre 5089 | loop-begin 5111 | loop-end 5111 (main: the application loop)
+    //   tab sheet 2 (a property sheet's active tab; a sheet is named "sheet")
     //   messagebox title="ERROR" icon=stop buttons=ok default=ok text="..." answer=ok
     //   savefile title="Log File..." name="LogFile.txt" filter="" ext="" flags=... answer="/path" (or answer=cancel)
     // Texts are quoted with \r, \n, \t, \" and \\ escaped.
@@ -43,7 +44,7 @@ public:
     void DropPendingTasks();
 
     static std::string Quote(const std::string& text);
-    static std::string Name(const Window* w);  // "5111" for a dialog, "control 1022" otherwise
+    static std::string Name(const Window* w);  // "5111" for a dialog, "sheet", "control 1022" otherwise
 
     void WindowCreated(Window& dialog) override;
     void WindowDestroying(Window& w) override;

@@ -220,6 +220,93 @@ void TestDriver::CloseWindow(const CWnd& window) {
     input::Close(*w);
 }
 
+Window* TestDriver::UsableTop(const CWnd* window, const char* action) {
+    Window* w = window != nullptr ? window->GetSafeHwnd() : ForegroundWindow();
+    if (w == nullptr || !IsAlive(w)) {
+        Fail(std::string(action) + ": no such window (none active, or destroyed)");
+        return nullptr;
+    }
+    w = TopLevelOf(w);
+    if (!w->Visible() || !w->Enabled()) {
+        Fail(std::string(action) + " in window " + HeadlessBackend::Name(w) + ": it is hidden or disabled");
+        return nullptr;
+    }
+    return w;
+}
+
+void TestDriver::ChooseSystemMenu(unsigned id) {
+    if (Window* w = UsableTop(nullptr, "system menu")) ChooseSystemMenu(*w->object, id);
+}
+
+void TestDriver::ChooseSystemMenu(const CWnd& window, unsigned id) {
+    Window* w = UsableTop(&window, "system menu");
+    if (w == nullptr) return;
+    for (const SysMenuItem& item : w->sysMenu) {
+        if (item.IsSeparator() || item.id != id) continue;
+        if (item.flags & MF_GRAYED) {
+            Fail("system menu item " + std::to_string(id) + " of window " + HeadlessBackend::Name(w) + " is greyed");
+            return;
+        }
+        input::SystemCommand(*w, id);
+        return;
+    }
+    Fail("the system menu of window " + HeadlessBackend::Name(w) + " has no item " + std::to_string(id));
+}
+
+void TestDriver::SelectTab(int index) {
+    if (Window* w = UsableTop(nullptr, "select tab")) SelectTab(*w->object, index);
+}
+
+void TestDriver::SelectTab(const CWnd& sheet, int index) {
+    Window* w = UsableTop(&sheet, "select tab");
+    if (w == nullptr) return;
+    if (!w->propertySheet) {
+        Fail("select tab: window " + HeadlessBackend::Name(w) + " is not a property sheet");
+        return;
+    }
+    if (index < 0 || index >= static_cast<int>(w->tabs.size())) {
+        Fail("select tab: tab " + std::to_string(index) + " of " + std::to_string(w->tabs.size()) + " does not exist");
+        return;
+    }
+    input::SelectTab(*w, index);
+}
+
+void TestDriver::SetIPAddress(int id, std::string_view dotted) { SetIPAddressIn(ForegroundWindow(), id, dotted); }
+void TestDriver::SetIPAddress(const CWnd& window, int id, std::string_view dotted) {
+    SetIPAddressIn(window.GetSafeHwnd(), id, dotted);
+}
+
+void TestDriver::SetIPAddressIn(Window* root, int id, std::string_view dotted) {
+    Window* w = Usable(Find(root, id, "fill in"), "fill in");
+    if (w == nullptr) return;
+    if (w->kind != Kind::IPAddress) {
+        Fail("fill in control " + std::to_string(id) + ": a control of kind " + KindName(w->kind) +
+             " is not an IP-address control");
+        return;
+    }
+    int fields[4] = {-1, -1, -1, -1};
+    int field = 0;
+    bool ok = true;
+    for (char c : dotted) {
+        if (c == '.') {
+            if (++field > 3) ok = false;
+        } else if (c >= '0' && c <= '9' && field <= 3) {
+            const int v = (fields[field] < 0 ? 0 : fields[field]) * 10 + (c - '0');
+            if (v > 255) ok = false;
+            fields[field] = v;
+        } else {
+            ok = false;
+        }
+        if (!ok) break;
+    }
+    if (!ok) {
+        Fail("fill in control " + std::to_string(id) + ": " + HeadlessBackend::Quote(std::string(dotted)) +
+             " is not four fields of 0-255 (blanks allowed)");
+        return;
+    }
+    input::SetIPFields(*w, fields);
+}
+
 // --- scripted answers ----------------------------------------------------------------------
 
 void TestDriver::ExpectMessageBox(ExpectedMessageBox box, int answer) { expectedBoxes_.emplace_back(std::move(box), answer); }

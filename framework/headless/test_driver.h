@@ -69,6 +69,15 @@ public:
     void Focus(int id);                        // click or tab into a control
     void CloseWindow();                        // the close box of the active window
     void CloseWindow(const CWnd& window);
+    // An item the program added to the system menu of the active window (or of `window`).
+    void ChooseSystemMenu(unsigned id);
+    void ChooseSystemMenu(const CWnd& window, unsigned id);
+    // A click on a tab of the active window (or of `sheet`), which must be a property sheet.
+    void SelectTab(int index);
+    void SelectTab(const CWnd& sheet, int index);
+    // Fills an IP-address control field by field: "10.0.0.1", blanks as "10.0..", "" all blank.
+    void SetIPAddress(int id, std::string_view dotted);
+    void SetIPAddress(const CWnd& window, int id, std::string_view dotted);
 
     // --- scripted answers, used in order
     void ExpectMessageBox(ExpectedMessageBox box, int answer = IDOK);
@@ -94,6 +103,8 @@ private:
     void ClickIn(Window* root, int id);
     void TypeIn(Window* root, int id, std::string_view text);
     void SelectIn(Window* root, int id, int index);
+    void SetIPAddressIn(Window* root, int id, std::string_view dotted);
+    Window* UsableTop(const CWnd* window, const char* action);
     Window* Usable(Window* w, const char* action);
     int OnMessageBox(const MessageBoxRequest& r);
     std::optional<std::string> OnFileDialog(const FileDialogRequest& r);

@@ -17,8 +17,10 @@ const std::vector<fw::DialogTemplate>& KinetraDialogTemplates() {
          WS_VISIBLE | WS_CAPTION | DS_MODALFRAME,
          {
              {IDC_PROGRESS_BAR, Kind::Progress, "", {7, 7, 226, 12}, PBS_SMOOTH | WS_BORDER},
-             {IDC_PROGRESS_TEXT, Kind::Edit, "", {7, 25, 226, 50},
+             {IDC_PROGRESS_TEXT, Kind::Edit, "", {7, 25, 226, 34},
               ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER},
+             // Shown only for a wait that can be abandoned (the bridge's wait for its client).
+             {IDCANCEL, Kind::Button, "Cancel", {95, 63, 50, 14}, WS_HIDDEN | WS_TABSTOP},
          }},
     };
     return templates;

@@ -114,10 +114,10 @@ TEST_F(SimTest, ReassemblesPiecesAndSeparatesBackToBackFrames) {
 
 TEST_F(SimTest, LongestFrameIsTakenAndLongerHeaderIsNackedThenStreamRecovers) {
     int fd = Tcp(0);
-    Bytes longest = {0x02, 0x40, 0x00, 0x00, 0xF8};   // L = 63488
+    Bytes longest = {0x02, 0x3F, 0x00, 0x00, 0xF8};   // L = 63488
     longest.resize(5 + 63488, 0);
-    longest.push_back(0x38);
-    EXPECT_EQ(Ask(fd, longest, 8), (Bytes{0x01, 0x40, 0x00, 0x02, 0x00, 0x02, 0x00, 0x44}));
+    longest.push_back(0x37);
+    EXPECT_EQ(Ask(fd, longest, 8), (Bytes{0x01, 0x3F, 0x00, 0x02, 0x00, 0x02, 0x00, 0x43}));
 
     Bytes damaged = {0x04, 0x62, 0x01, 0x01, 0xF8, 0x11, 0x22, 0x33};   // L = 63489
     EXPECT_EQ(Ask(fd, damaged, 8), (Bytes{0x01, 0x62, 0x01, 0x02, 0x00, 0x10, 0x00, 0x75}));
@@ -284,11 +284,11 @@ TEST_F(SimTest, BridgeClientRetriesUntilTheServerListens) {
 }
 
 TEST_F(SimTest, HandlersRecordsAndVersions) {
-    sim_->SetHandler(0x40, [](const sim::Request& rq, std::vector<sim::Frame>* out) {
+    sim_->SetHandler(0x3F, [](const sim::Request& rq, std::vector<sim::Frame>* out) {
         if (rq.frame.cmd3 == 9) return false;   // silent
         sim::Frame f;
         f.type = 3;
-        f.cmd2 = 0x40;
+        f.cmd2 = 0x3F;
         out->push_back(f);
         f.cmd3 = 1;
         out->push_back(f);
@@ -296,8 +296,8 @@ TEST_F(SimTest, HandlersRecordsAndVersions) {
     });
     sim_->SetVersion(3, 0x01020304);
     int fd = Tcp(0);
-    const Bytes silentSet = {0x02, 0x40, 0x09, 0x00, 0x00, 0x49};
-    Bytes expect = Cat({{0x03, 0x40, 0x00, 0x00, 0x00, 0x40}, {0x03, 0x40, 0x01, 0x00, 0x00, 0x41},
+    const Bytes silentSet = {0x02, 0x3F, 0x09, 0x00, 0x00, 0x48};
+    Bytes expect = Cat({{0x03, 0x3F, 0x00, 0x00, 0x00, 0x3F}, {0x03, 0x3F, 0x01, 0x00, 0x00, 0x40},
                         {0x05, 0x62, 0x03, 0x04, 0x00, 0x04, 0x03, 0x02, 0x01, 0x73}});
     EXPECT_EQ(Ask(fd, Cat({silentSet, kUnknownSet, {0x04, 0x62, 0x03, 0x00, 0x00, 0x65}}), expect.size()),
               expect);

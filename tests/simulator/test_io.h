@@ -13,8 +13,11 @@
 #include <chrono>
 #include <initializer_list>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "simulator/projector_sim.h"
 
 namespace simtest {
 
@@ -88,7 +91,20 @@ inline Bytes Cat(std::initializer_list<Bytes> parts) {
 // Frames written out by hand, so the tests do not lean on the simulator's own framing.
 const Bytes kVersionQuery = {0x04, 0x62, 0x01, 0x00, 0x00, 0x63};                 // component 1
 const Bytes kVersionReply = {0x05, 0x62, 0x01, 0x04, 0x00, 0x92, 0x00, 0x00, 0x08, 0x01};  // 8.0.146
-const Bytes kUnknownSet = {0x02, 0x40, 0x03, 0x03, 0x00, 0x0A, 0x0B, 0x0C, 0x67};  // no handler, L3
-const Bytes kUnknownNack = {0x01, 0x40, 0x03, 0x02, 0x00, 0x02, 0x00, 0x47};
+const Bytes kUnknownSet = {0x02, 0x3F, 0x03, 0x03, 0x00, 0x0A, 0x0B, 0x0C, 0x66};  // no handler, L3
+const Bytes kUnknownNack = {0x01, 0x3F, 0x03, 0x02, 0x00, 0x02, 0x00, 0x46};
 
 }  // namespace simtest
+
+namespace sim {
+// Readable failure messages for the serial record.
+inline void PrintTo(const SerialEvent& e, std::ostream* os) {
+    if (e.kind == SerialEvent::RateSwitched) {
+        *os << "rate " << e.baud;
+        return;
+    }
+    *os << "wrote";
+    static const char hex[] = "0123456789ABCDEF";
+    for (uint8_t b : e.bytes) *os << ' ' << hex[b >> 4] << hex[b & 15];
+}
+}  // namespace sim

@@ -1,0 +1,13 @@
+// The console's static objects, in their order of construction (see kinetra_globals.h). The
+// link layer's g_link is defined with the link layer; all of them exist before main runs.
+#include "console/kinetra_globals.h"
+
+const char g_csrBeginMarker[] = "-----BEGIN CERTIFICATE REQUEST-----";
+const char g_csrEndMarker[] = "-----END CERTIFICATE REQUEST-----";
+
+CKinetraApp theApp;
+
+std::string g_rememberedUserId;
+std::string g_rememberedPassword;
+
+CProjMsg g_tclReplyMsg;

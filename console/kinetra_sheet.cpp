@@ -1,0 +1,91 @@
+#include "console/kinetra_sheet.h"
+
+#include "console/about_dlg.h"
+#include "link/cmd2_protocol.h"
+#include "link/link.h"
+#include "resources/kinetra/shell_resources.h"
+
+CKinetraPropertySheet* g_pKinetraSheet = nullptr;
+CLogWindow* g_pLogWindow = nullptr;
+
+BEGIN_MESSAGE_MAP(CKinetraPropertySheet, CPropertySheet)
+    ON_WM_SYSCOMMAND()
+END_MESSAGE_MAP()
+
+CKinetraPropertySheet::CKinetraPropertySheet(const std::string& caption, CWnd* parent, int selectPage)
+    : CPropertySheet(caption, parent, selectPage) {
+    AddPages();
+}
+
+CKinetraPropertySheet::~CKinetraPropertySheet() {
+    // The program keeps its sheet to the end; a sheet that goes earlier takes the hooks along.
+    if (g_pKinetraSheet != this) return;
+    LinkSetLogSink(nullptr);
+    LinkSetControls(nullptr);
+    LinkSetMainWindow(nullptr);
+    g_pKinetraSheet = nullptr;
+    g_pLogWindow = nullptr;
+}
+
+void CKinetraPropertySheet::AddPages() {
+    AddPage(&m_projComm);
+    AddPage(&m_sysConfig);
+    AddPage(&m_sysStatus);
+    AddPage(&m_fileSys);
+    AddPage(&m_test);
+    AddPage(&m_server);
+    AddPage(&m_csc);
+    AddPage(&m_lut);
+    AddPage(&m_sourceScreen);
+    AddPage(&m_cscP7);
+    AddPage(&m_regBatch);
+    AddPage(&m_flash);
+    m_hIcon = AfxGetApp() != nullptr ? AfxGetApp()->LoadIcon(IDI_KINETRA) : fw::FindIcon(IDI_KINETRA);
+}
+
+bool CKinetraPropertySheet::OnInitDialog() {
+    CPropertySheet::OnInitDialog();
+
+    std::string aboutMenu;
+    LoadString(aboutMenu, IDS_ABOUTBOX);
+    if (!aboutMenu.empty()) {
+        if (CMenu* sysMenu = GetSystemMenu(false)) {
+            sysMenu->AppendMenu(MF_SEPARATOR);
+            sysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, aboutMenu);
+        }
+    }
+
+    SetIcon(m_hIcon, true);
+    SetIcon(m_hIcon, false);
+
+    g_pKinetraSheet = this;
+    g_pLogWindow = &m_logWindow;
+    LinkSetMainWindow(this);
+    LinkSetLogSink(&m_logSink);
+    LinkSetControls(&m_linkControls);
+
+    m_logWindow.SetWindowText("Lumora Cinema\xC2\xAE Log Window");
+
+    g_pCmd2Protocol = new CCmd2Protocol(
+        [](CProjMsg* msg, int timeoutMs) { return LinkTransact(msg, timeoutMs); },
+        [](CProjMsg* msg, int flushInput) { return LinkSend(msg, flushInput != 0); },
+        [](CProjMsg* msg, int timeoutMs, int pollMs, int reportTimeout) {
+            return LinkReceive(msg, timeoutMs, pollMs, reportTimeout != 0);
+        },
+        [](int level, CString text) { LinkLog(level, text); },
+        [] { return LinkIsSerial() != 0; });
+    return true;
+}
+
+void CKinetraPropertySheet::ShowLogWindow() { m_logWindow.ShowLog(); }
+
+void CKinetraPropertySheet::OnSysCommand(unsigned id, long param) {
+    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+        CKinetraAboutDlg dlgAbout;
+        dlgAbout.DoModal();
+    } else if ((id & 0xFFF0) == SC_CLOSE) {
+        DestroyWindow();  // the main window: its end ends the program's loop
+    } else {
+        CPropertySheet::OnSysCommand(id, param);
+    }
+}

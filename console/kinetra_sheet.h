@@ -1,0 +1,77 @@
+#pragma once
+// Kinetra's main window: a modeless property sheet of twelve pages that owns the message-log
+// window, for the program's whole life.
+#include <string>
+
+#include "console/pages/csc.h"
+#include "console/pages/csc_p7.h"
+#include "console/pages/file_sys.h"
+#include "console/pages/flash.h"
+#include "console/pages/lut.h"
+#include "console/pages/proj_comm.h"
+#include "console/pages/reg_batch.h"
+#include "console/pages/server.h"
+#include "console/pages/source_screen.h"
+#include "console/pages/sys_config.h"
+#include "console/pages/sys_status.h"
+#include "console/pages/test_page.h"
+#include "framework/framework.h"
+#include "link/link_host.h"
+#include "link/log_window.h"
+
+// The system-menu command of the About box.
+constexpr unsigned IDM_ABOUTBOX = 0x10;
+
+class CKinetraPropertySheet : public CPropertySheet {
+public:
+    explicit CKinetraPropertySheet(const std::string& caption, CWnd* parent = nullptr, int selectPage = 0);
+    ~CKinetraPropertySheet() override;
+
+    bool OnInitDialog() override;
+    // Shows the log window; returns once the user closed it (LinkShowLog comes here).
+    void ShowLogWindow();
+    CLogWindow& LogWindow() { return m_logWindow; }
+
+protected:
+    void AddPages();
+    void OnSysCommand(unsigned id, long param);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // The link layer's view of the log window: rows go to it, "Show Log" goes through the sheet.
+    class LogSink : public ILogSink {
+    public:
+        explicit LogSink(CKinetraPropertySheet& sheet) : m_sheet(sheet) {}
+        void AddEntry(const std::string& text) override { m_sheet.m_logWindow.AddEntry(text); }
+        void ShowLog() override { m_sheet.ShowLogWindow(); }
+        void ClearLog() override { m_sheet.m_logWindow.ClearLog(); }
+
+    private:
+        CKinetraPropertySheet& m_sheet;
+    };
+
+    // In this order: the log window, then the pages in tab order.
+    CLogWindow m_logWindow;
+    CProjComm m_projComm;
+    CSysConfig m_sysConfig;
+    CSysStatus m_sysStatus;
+    CFileSys m_fileSys;
+    CTest m_test;
+    CServer m_server;
+    CCsc m_csc;
+    CLut m_lut;
+    CSourceScreen m_sourceScreen;
+    CCscP7 m_cscP7;
+    CRegBatch m_regBatch;
+    CFlash m_flash;
+    HICON m_hIcon = nullptr;
+
+    LogSink m_logSink{*this};
+    // The log switches as they stand at start, until the Connection page provides its own.
+    CDefaultLinkControls m_linkControls;
+};
+
+// Set by the sheet's initialisation.
+extern CKinetraPropertySheet* g_pKinetraSheet;
+extern CLogWindow* g_pLogWindow;

@@ -1,0 +1,40 @@
+#pragma once
+// Small builders shared by the simulator's built-in command answers.
+#include <cstdint>
+#include <vector>
+
+#include "simulator/projector_sim.h"
+
+namespace sim::detail {
+
+constexpr uint8_t kTypeNack = 1;
+constexpr uint8_t kTypeSet = 2;
+constexpr uint8_t kTypeSetReply = 3;
+constexpr uint8_t kTypeQuery = 4;
+constexpr uint8_t kTypeQueryReply = 5;
+
+inline Frame Reply(uint8_t type, uint8_t cmd2, uint8_t cmd3, std::vector<uint8_t> data = {}) {
+    Frame f;
+    f.type = type;
+    f.cmd2 = cmd2;
+    f.cmd3 = cmd3;
+    f.data = std::move(data);
+    return f;
+}
+
+// A query answered with data (Cmd3 given), a set answered with a status.
+inline Frame QueryReply(const Frame& rq, uint8_t cmd3, std::vector<uint8_t> data = {}) {
+    return Reply(kTypeQueryReply, rq.cmd2, cmd3, std::move(data));
+}
+inline Frame SetReply(const Frame& rq, uint8_t status) { return Reply(kTypeSetReply, rq.cmd2, status); }
+
+// The refusal of a request the projector does not serve (a selector it lacks, a set of a
+// query-only command).
+inline Frame NotAvailable(const Frame& rq) { return MakeNack(rq.cmd2, rq.cmd3, kNackFunctionNotAvailable); }
+
+inline std::vector<uint8_t> Le16(uint16_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
+inline void AppendLe32(std::vector<uint8_t>* out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+}  // namespace sim::detail

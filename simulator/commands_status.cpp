@@ -1,0 +1,113 @@
+// Built-in answers: status block, versions, system configuration, formatter type, serial
+// numbers, native array size and the modular formatter configuration.
+#include <optional>
+
+#include "simulator/commands.h"
+#include "simulator/projector_sim.h"
+
+namespace sim {
+
+using namespace detail;
+
+std::map<uint8_t, std::vector<uint8_t>> DefaultSystemStatus() {
+    // Standard block: no failures, 25 degrees ambient, SMPTE counters at zero, extended and
+    // formatter diagnostics present, frame-rate multiplication available.
+    std::vector<uint8_t> standard(76, 0);
+    standard[14] = 25;
+    standard[69] = 1;
+    std::vector<uint8_t> extended(160);
+    for (size_t i = 0; i < extended.size(); ++i) extended[i] = static_cast<uint8_t>(i * 7 + 3);
+    return {{0x00, {0, 0, 0, 0}}, {0x01, standard}, {0xFF, extended}};
+}
+
+void Projector::InstallStatusCommands() {
+    SetHandler(kCmd2Version, [this](const Request& request, std::vector<Frame>* replies) {
+        const Frame& rq = request.frame;
+        std::optional<std::vector<uint8_t>> data = WithState([&](Config& c) -> std::optional<std::vector<uint8_t>> {
+            auto it = c.versions.find(rq.cmd3);
+            if (rq.type != kTypeQuery || it == c.versions.end()) return std::nullopt;
+            std::vector<uint8_t> d;
+            AppendLe32(&d, it->second);
+            auto extra = c.versionExtras.find(rq.cmd3);
+            if (extra != c.versionExtras.end()) AppendLe32(&d, extra->second);
+            return d;
+        });
+        replies->push_back(data ? QueryReply(rq, rq.cmd3, *data) : NotAvailable(rq));
+        return true;
+    });
+
+    SetHandler(kCmd2SystemStatus, [this](const Request& request, std::vector<Frame>* replies) {
+        const Frame& rq = request.frame;
+        std::optional<std::vector<uint8_t>> block = WithState([&](Config& c) -> std::optional<std::vector<uint8_t>> {
+            auto it = c.systemStatus.find(rq.cmd3);
+            if (rq.type != kTypeQuery || it == c.systemStatus.end()) return std::nullopt;
+            return it->second;
+        });
+        replies->push_back(block ? QueryReply(rq, rq.cmd3, *block) : NotAvailable(rq));
+        return true;
+    });
+
+    SetHandler(kCmd2SystemConfig, [this](const Request& request, std::vector<Frame>* replies) {
+        const Frame& rq = request.frame;
+        std::optional<SystemConfigAnswer> answer = WithState([&](Config& c) -> std::optional<SystemConfigAnswer> {
+            auto it = c.systemConfig.find(rq.cmd3);
+            if (rq.type != kTypeQuery || it == c.systemConfig.end()) return std::nullopt;
+            return it->second;
+        });
+        if (!answer)
+            replies->push_back(NotAvailable(rq));
+        else if (answer->nack)
+            replies->push_back(MakeNack(rq.cmd2, rq.cmd3, answer->nack));
+        else
+            replies->push_back(QueryReply(rq, static_cast<uint8_t>(answer->wrongCmd3 ? rq.cmd3 + 1 : rq.cmd3),
+                                          {answer->value}));
+        return true;
+    });
+
+    SetHandler(kCmd2FormatterTypeSelect, [this](const Request& request, std::vector<Frame>* replies) {
+        const Frame& rq = request.frame;
+        const auto [type, nack] = WithState([](Config& c) { return std::pair{c.formatterType, c.formatterTypeNack}; });
+        if (rq.type != kTypeQuery) replies->push_back(NotAvailable(rq));
+        else if (nack) replies->push_back(MakeNack(rq.cmd2, rq.cmd3, nack));
+        else replies->push_back(QueryReply(rq, 0, {type}));
+        return true;
+    });
+
+    SetHandler(kCmd2SerialNumber, [this](const Request& request, std::vector<Frame>* replies) {
+        const Frame& rq = request.frame;
+        std::optional<std::vector<uint8_t>> number = WithState([&](Config& c) -> std::optional<std::vector<uint8_t>> {
+            auto it = c.serialNumbers.find(rq.cmd3);
+            if (rq.type != kTypeQuery || it == c.serialNumbers.end()) return std::nullopt;
+            return it->second;
+        });
+        replies->push_back(number ? QueryReply(rq, rq.cmd3, *number) : NotAvailable(rq));
+        return true;
+    });
+
+    SetHandler(kCmd2NativeArraySize, [this](const Request& request, std::vector<Frame>* replies) {
+        const Frame& rq = request.frame;
+        std::vector<uint8_t> size = WithState([](Config& c) {
+            std::vector<uint8_t> d = Le16(c.nativeWidth);
+            for (uint8_t b : Le16(c.nativeHeight)) d.push_back(b);
+            return d;
+        });
+        replies->push_back(rq.type == kTypeQuery ? QueryReply(rq, 0, size) : NotAvailable(rq));
+        return true;
+    });
+
+    SetHandler(kCmd2ModularFormatterConfiguration, [this](const Request& request, std::vector<Frame>* replies) {
+        const Frame& rq = request.frame;
+        if (rq.type == kTypeQuery) {
+            replies->push_back(QueryReply(rq, 0, WithState([](Config& c) { return c.modularFormatter; })));
+        } else if (rq.type == kTypeSet) {
+            const bool taken = rq.cmd3 == 0 && rq.data.size() == 2;
+            if (taken) WithState([&](Config& c) { c.modularFormatter = rq.data; });
+            replies->push_back(SetReply(rq, taken ? kStatusOk : kStatusRefused));
+        } else {
+            replies->push_back(NotAvailable(rq));
+        }
+        return true;
+    });
+}
+
+}  // namespace sim

@@ -1,0 +1,116 @@
+#pragma once
+// Windows for the progress-indicator tests: a main window with a page inside it (as the property
+// sheet holds its pages), and a backend wrapper that records what the indicator showed, in order.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/framework.h"
+#include "framework/headless/headless_backend.h"
+#include "platform/clock.h"
+#include "resources/kinetra/kinetra_resources.h"
+
+namespace linktest {
+
+constexpr int IDD_TEST_SHEET = 9601;
+constexpr int IDD_TEST_PAGE = 9602;
+constexpr int IDC_TEST_PAGE_BUTTON = 9603;
+
+inline void RegisterUiTemplates() {
+    static const std::vector<fw::DialogTemplate> templates = {
+        {IDD_TEST_SHEET, "Kinetra", 300, 200, WS_VISIBLE | WS_CAPTION | WS_SYSMENU, {}},
+        {IDD_TEST_PAGE, "Connection", 280, 180, WS_CHILD | WS_VISIBLE,
+         {{IDC_TEST_PAGE_BUTTON, fw::Kind::Button, "Connect", {7, 7, 50, 14}, WS_TABSTOP}}},
+    };
+    RegisterKinetraResources();
+    fw::RegisterDialogTemplates(templates);
+}
+
+// The main window and one of its pages.
+struct TestSheet {
+    TestSheet() {
+        sheet.Create(IDD_TEST_SHEET);
+        page.Create(IDD_TEST_PAGE, &sheet);
+    }
+    CDialog sheet;
+    CDialog page;
+};
+
+// Forwards everything to the driver's backend and records, for the progress indicator: its
+// creation and destruction, range, position (every SetPos), text changes and the Cancel button
+// shown; and every dialog disabled or enabled. Each entry carries the real time it was seen.
+class ProgressRecorder : public fw::Backend {
+public:
+    explicit ProgressRecorder(fw::HeadlessBackend& inner) : inner_(inner) { fw::SetBackend(this); }
+    ~ProgressRecorder() override { fw::SetBackend(&inner_); }
+
+    struct Entry {
+        std::string what;
+        uint32_t atMs;
+    };
+    std::vector<Entry> entries;
+
+    std::vector<std::string> Seen() const {
+        std::vector<std::string> out;
+        for (const Entry& e : entries) out.push_back(e.what);
+        return out;
+    }
+    // Only the entries that start with prefix.
+    std::vector<std::string> Seen(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const Entry& e : entries)
+            if (e.what.compare(0, prefix.size(), prefix) == 0) out.push_back(e.what);
+        return out;
+    }
+
+    void WindowCreated(fw::Window& d) override {
+        if (IsIndicator(&d)) {
+            lastText_.clear();
+            Add("create");
+        }
+        inner_.WindowCreated(d);
+    }
+    void WindowDestroying(fw::Window& w) override {
+        if (IsIndicator(&w)) Add("destroy");
+        inner_.WindowDestroying(w);
+    }
+    void WindowChanged(fw::Window& w, fw::Change what) override {
+        if (w.IsDialog() && what == fw::Change::Enabled)
+            Add((w.Enabled() ? "enable " : "disable ") + std::to_string(w.templateId));
+        if (!w.IsDialog() && IsIndicator(w.parent)) {
+            if (what == fw::Change::Range) Add("range " + std::to_string(w.lower) + ".." + std::to_string(w.upper));
+            if (what == fw::Change::Pos) Add("pos " + std::to_string(w.pos));
+            if (what == fw::Change::Text && w.id == IDC_PROGRESS_TEXT && w.text != lastText_) {
+                lastText_ = w.text;
+                Add("text " + fw::HeadlessBackend::Quote(w.text));
+            }
+            if (what == fw::Change::Visible && w.id == IDCANCEL && w.Visible()) Add("show cancel");
+        }
+        inner_.WindowChanged(w, what);
+    }
+    void Repaint(fw::Window& w) override { inner_.Repaint(w); }
+    void Centre(fw::Window& top, const fw::Window* relativeTo) override { inner_.Centre(top, relativeTo); }
+    void Activated(fw::Window* top) override { inner_.Activated(top); }
+    void FocusChanged(fw::Window* w) override { inner_.FocusChanged(w); }
+    int MessageBox(const fw::MessageBoxRequest& request) override { return inner_.MessageBox(request); }
+    std::optional<std::string> FileDialog(const fw::FileDialogRequest& request) override {
+        return inner_.FileDialog(request);
+    }
+    void RunLoop(fw::Loop& loop) override { inner_.RunLoop(loop); }
+    void WakeLoop(fw::Loop& loop) override { inner_.WakeLoop(loop); }
+    bool PumpMessage() override { return inner_.PumpMessage(); }
+    bool MessageWaiting() override { return inner_.MessageWaiting(); }
+    void Post(std::function<void()> task) override { inner_.Post(std::move(task)); }
+    void Fault(const std::string& what) override { inner_.Fault(what); }
+
+private:
+    static bool IsIndicator(const fw::Window* w) {
+        return w != nullptr && w->IsDialog() && w->templateId == IDD_PROGRESS_INDICATOR;
+    }
+    void Add(const std::string& what) { entries.push_back({what, plat::TickMs()}); }
+
+    fw::HeadlessBackend& inner_;
+    std::string lastText_;
+};
+
+}  // namespace linktest

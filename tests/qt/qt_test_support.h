@@ -1,0 +1,69 @@
+#pragma once
+// The Qt backend under test: one QApplication (offscreen) for the whole binary, installed as
+// the framework's backend for each test.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "framework/framework.h"
+#include "framework/qt/qt_backend.h"
+#include "framework/qt/qt_widgets.h"
+
+namespace qttest {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        backend = std::make_unique<fwqt::QtBackend>(argc, argv);
+    }
+    void TearDown() override { backend.reset(); }
+
+    static inline std::unique_ptr<fwqt::QtBackend> backend;
+
+private:
+    int argc = 1;
+    char arg0[16] = "qt_tests";
+    char* argv[2] = {arg0, nullptr};
+};
+
+class QtTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fw::SetBackend(QtEnvironment::backend.get());
+        fw::ResetState();
+    }
+    void TearDown() override {
+        Settle();
+        fw::ResetState();
+    }
+
+    // Lets Qt deliver what it queued (window activation, deferred deletion).
+    static void Settle() {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    static bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 3000); }
+
+    template <class T = QWidget>
+    static T* Widget(const CWnd& window, int id) {
+        const fw::Window* w = window.GetSafeHwnd();
+        const fw::Window* control = w != nullptr ? w->FindChild(id) : nullptr;
+        return qobject_cast<T*>(fwqt::WidgetOf(control));
+    }
+    static QWidget* Top(const CWnd& window) { return fwqt::WindowOf(window.GetSafeHwnd()); }
+
+    // The visible top-level widget of type T other than the framework's windows (a box, a dialog).
+    template <class T>
+    static T* Shown() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<T*>(w); t != nullptr && t->isVisible()) return t;
+        return nullptr;
+    }
+};
+
+}  // namespace qttest

@@ -20,7 +20,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   run_ctest "$ROOT/build-asan"
 
 echo "== ThreadSanitizer: ring buffer and receive thread"
-configure_and_build "$ROOT/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DLUMORA_SANITIZE=thread -- link_thread_tests
+configure_and_build "$ROOT/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DLUMORA_SANITIZE=thread -- link_thread_tests terminal_tests
 TSAN_OPTIONS=halt_on_error=1 run_ctest "$ROOT/build-tsan" -L threads
 
 if [ $status -ne 0 ]; then

@@ -1,0 +1,21 @@
+#pragma once
+// Command ids of Quillon's menu and toolbar (menu 128).
+namespace quillon {
+
+constexpr int kCmdClear = 32001;          // "Clea&r\tCtrl+Del"
+constexpr int kCmdSetFont = 32002;        // "Set Font..."
+constexpr int kCmdConnect = 32003;        // "Co&nnect"
+constexpr int kCmdDisconnect = 32004;     // "&Disconnect"
+constexpr int kCmdFactoryInfo = 32006;    // "Factory Info"
+constexpr int kCmdSendCommand = 32007;    // "&Send Command"
+constexpr int kCmdAlwaysLogFile = 32010;  // "Always &Log file"
+constexpr int kCmdCustomize = 32011;      // "Customize ..."
+constexpr int kCmdOpenScript = 32014;     // "&Open script file..."
+constexpr int kCmdStartScript = 32015;    // "&Start Script"
+
+constexpr int kCmdSaveLogAs = 57604;      // "Save log &As..." (served by the document)
+constexpr int kCmdExit = 57665;
+constexpr int kCmdCopy = 57634;
+constexpr int kCmdAbout = 57664;
+
+}  // namespace quillon

@@ -5,6 +5,7 @@
 #include "console/kinetra_sheet.h"
 #include "console/kinetra_version.h"
 #include "resources/kinetra/kinetra_resources.h"
+#include "resources/kinetra/login_resources.h"
 #include "resources/kinetra/select_projector_resources.h"
 #include "resources/kinetra/shell_resources.h"
 
@@ -13,6 +14,7 @@ CKinetraApp::CKinetraApp() : CWinApp("Kinetra") {}
 bool CKinetraApp::InitInstance() {
     RegisterKinetraResources();
     RegisterKinetraShellResources();
+    RegisterLoginResources();
     RegisterSelectProjectorResources();
 
     if (!AfxSocketInit()) {

@@ -62,7 +62,7 @@ bool CKinetraPropertySheet::OnInitDialog() {
     g_pLogWindow = &m_logWindow;
     LinkSetMainWindow(this);
     LinkSetLogSink(&m_logSink);
-    LinkSetControls(&m_linkControls);
+    LinkSetControls(&m_projComm);  // the log switches and "Stay in BootApp" are the page's
 
     m_logWindow.SetWindowText("Lumora Cinema\xC2\xAE Log Window");
 
@@ -77,13 +77,34 @@ bool CKinetraPropertySheet::OnInitDialog() {
     return true;
 }
 
-void CKinetraPropertySheet::ShowLogWindow() { m_logWindow.ShowLog(); }
+void CKinetraPropertySheet::ShowLogWindow() {
+    EnterNestedWait();
+    m_logWindow.ShowLog();
+    LeaveNestedWait();
+}
+
+void CKinetraPropertySheet::LeaveNestedWait() {
+    if (--m_nestedWaits > 0 || !m_closeRequested) return;
+    // After the handler that ran the wait has returned.
+    PostTask([this] {
+        if (GetSafeHwnd() != nullptr) DestroyWindow();
+    });
+}
 
 void CKinetraPropertySheet::OnSysCommand(unsigned id, long param) {
     if ((id & 0xFFF0) == IDM_ABOUTBOX) {
         CKinetraAboutDlg dlgAbout;
         dlgAbout.DoModal();
     } else if ((id & 0xFFF0) == SC_CLOSE) {
+        if (m_nestedWaits > 0) {
+            // Windows whose handlers are still running stay until those have unwound.
+            m_closeRequested = true;
+            if (m_logWindow.IsWindowVisible()) {
+                m_logWindow.ShowWindow(SW_HIDE);
+                m_logWindow.EndModalLoop(IDCANCEL);
+            }
+            return;
+        }
         DestroyWindow();  // the main window: its end ends the program's loop
     } else {
         CPropertySheet::OnSysCommand(id, param);

@@ -31,6 +31,16 @@ public:
     // Shows the log window; returns once the user closed it (LinkShowLog comes here).
     void ShowLogWindow();
     CLogWindow& LogWindow() { return m_logWindow; }
+    CProjComm& ConnectionPage() { return m_projComm; }
+
+    // Waits that dispatch messages while the sheet stays usable (the Connection page's
+    // stay-in-boot loop and its wait for a serial link, the log window's loop) run between
+    // EnterNestedWait and LeaveNestedWait. Closing the window meanwhile ends them first: the
+    // log window's loop at once, the others when they next see CloseRequested; the window
+    // closes once the last of them has unwound.
+    void EnterNestedWait() { ++m_nestedWaits; }
+    void LeaveNestedWait();
+    bool CloseRequested() const { return m_closeRequested; }
 
 protected:
     void AddPages();
@@ -68,8 +78,8 @@ private:
     HICON m_hIcon = nullptr;
 
     LogSink m_logSink{*this};
-    // The log switches as they stand at start, until the Connection page provides its own.
-    CDefaultLinkControls m_linkControls;
+    int m_nestedWaits = 0;
+    bool m_closeRequested = false;
 };
 
 // Set by the sheet's initialisation.

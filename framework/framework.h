@@ -4,6 +4,7 @@
 #include "framework/backend.h"
 #include "framework/controls.h"
 #include "framework/dialog_template.h"
+#include "framework/frame.h"
 #include "framework/message_map.h"
 #include "framework/resources.h"
 #include "framework/sheet.h"

@@ -185,4 +185,17 @@ void SetIPFields(Window& ip, const int fields[4]) {
     SendEvent(*w, EV_EDIT_CHANGE);
 }
 
+bool Key(Window& focus, unsigned key) {
+    MSG msg;
+    msg.hwnd = &focus;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = key;
+    for (Window* w = &focus; w != nullptr; w = w->parent) {
+        if (w->object != nullptr && w->object->PreTranslateMessage(&msg)) return true;
+        // A handler may have destroyed the window, and the windows around it with it.
+        if (!IsAlive(w)) return true;
+    }
+    return false;
+}
+
 }  // namespace fw::input

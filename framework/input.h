@@ -29,5 +29,9 @@ void SelectTab(Window& sheet, int index);
 // The user edited an IP-address control's fields (each 0-255, or -1 for blank; larger values
 // are taken as 255): the fields change and the control reports an edit change.
 void SetIPFields(Window& ip, const int fields[4]);
+// A key pressed while `focus` has the focus (VK_RETURN, VK_ESCAPE): offered to
+// PreTranslateMessage of its object and of every window that contains it. true when one of
+// them took it; otherwise the backend's own handling of the key follows.
+bool Key(Window& focus, unsigned key);
 
 }  // namespace fw::input

@@ -100,6 +100,11 @@ constexpr unsigned MF_STRING = 0x0;
 constexpr unsigned MF_GRAYED = 0x1;
 constexpr unsigned MF_SEPARATOR = 0x800;
 
+// Keys, as PreTranslateMessage sees them (MSG::message, MSG::wParam).
+constexpr unsigned WM_KEYDOWN = 0x0100;
+constexpr unsigned VK_RETURN = 0x0D;
+constexpr unsigned VK_ESCAPE = 0x1B;
+
 // Check states.
 constexpr int BST_UNCHECKED = 0;
 constexpr int BST_CHECKED = 1;

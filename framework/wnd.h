@@ -14,6 +14,14 @@
 class CDataExchange;
 class CWnd;
 
+// A message on its way to a window, as PreTranslateMessage sees it. So far only key presses:
+// WM_KEYDOWN with the key (VK_*) in wParam, for the window that has the focus.
+struct MSG {
+    fw::Window* hwnd = nullptr;
+    unsigned message = 0;
+    unsigned wParam = 0;
+};
+
 // A window's system menu as the program sees it: the items it added (the window manager keeps
 // its own). Choosing an item sends its id as a system command (ON_WM_SYSCOMMAND).
 class CMenu {
@@ -87,6 +95,11 @@ public:
     // Binds this object to an existing window (DDX_Control does this); false when the
     // window's kind does not suit this class.
     bool Attach(fw::Window* w);
+
+    // Sees a key before the focused control and its dialog handle it: first the focused
+    // control's object, then each window that contains it, innermost first. true: taken, the
+    // key goes no further. A class that only looks at a key passes it on to its base.
+    virtual bool PreTranslateMessage(MSG* pMsg) { (void)pMsg; return false; }
 
 protected:
     virtual void DoDataExchange(CDataExchange* pDX) { (void)pDX; }

@@ -85,6 +85,25 @@ constexpr int kCmd2TimeoutFormatFileSystemMs = 5000;
 constexpr int kCmd2TimeoutSystemResetMs = 5000;
 constexpr int kCmd2TimeoutVerticalFrequencyReplyMs = 9000;  // the reader
 constexpr int kCmd2FlashInstallRoundMs = 1000;              // one receive round of the install wait
+
+// CMD2_LOGIN and CMD2_KEY_TRANSFER: the step codes (Cmd3 of the requests; steps 1 and 2 are
+// echoed in the replies), the blocks and the highest login level.
+constexpr uint8_t kCmd2ExchangeStep1 = 0x10;
+constexpr uint8_t kCmd2ExchangeStep2 = 0x40;
+constexpr uint8_t kCmd2ExchangeStep3 = 0x80;
+constexpr uint16_t kCmd2PointBlockBytes = 34;
+constexpr uint16_t kCmd2LoginBlockBytes = 64;  // user identifier 0-31, password 32-63
+constexpr uint8_t kCmd2MaxLoginLevel = 15;
+// Maintenance commands: the logs of CMD2_LOG_FILES (Cmd3 of a query; 0 asks for the next batch
+// of the log being read, 1 in a reply marks its end), the entry set's Cmd3, the entries'
+// size, and the two FPGA boards of CMD2_FPGA_REGISTER_MANAGEMENT.
+constexpr uint8_t kLogFilesNextBatch = 0x00;
+constexpr uint8_t kLogFilesEnd = 0x01;
+constexpr uint8_t kLogTypeSystem = 0x10;
+constexpr uint8_t kLogFilesEntrySet = 0x10;
+constexpr int kLogFilesEntryBytes = 64;
+constexpr uint8_t kFpgaBoardInterface = 0x03;  // 32-bit registers
+constexpr uint8_t kFpgaBoardProcessor = 0x13;  // 16-bit registers
 // The separate readers poll a TCP header without sleeping and let the link log a time-out.
 constexpr int kCmd2ReplyPollMs = 0;
 constexpr int kCmd2ReplyReportTimeout = 1;
@@ -177,6 +196,11 @@ CString Cmd2Text(const Cmd2Op& op, Cmd2Event event, int status = 0);
 // texts lack the leading "ERROR: ".
 enum class Cmd2TextStyle { Console, Installer };
 
+class CProgressIndicatorDlg;
+
+// The install wait of a flash type and image size: the typical and the longest time (ms).
+void FlashInstallDurations(int flashType, uint32_t size, int64_t& typicalMs, int64_t& maximumMs);
+
 class CCmd2Protocol {
 public:
     using PfnTransact = std::function<int(CProjMsg* msg, int timeoutMs)>;
@@ -262,6 +286,54 @@ public:
     // The projector switches that port to 38400, 57600 or 115200 baud after its reply; any
     // other rate is refused unsent.
     int SetRs232PortConfig(int port, int baud);
+
+    // ---- Login and key commands (cmd2_login.cpp) ----
+    // The points of the key agreement travel as 34-byte blocks (x then y); the blocks and the
+    // cipher are the callers' (the login dialog, the key dialog).
+    int SetLoginStep1(uint8_t point[kCmd2PointBlockBytes]);   // the projector's base point
+    int SetLoginStep2(const uint8_t point[kCmd2PointBlockBytes], uint8_t reply[kCmd2PointBlockBytes]);
+    int SetLoginStep3(const uint8_t block[kCmd2LoginBlockBytes]);  // the enciphered login block
+    // The login level (0 to 15), from Cmd3 of the reply.
+    int SendLoginLevel(int flushInput);
+    int ReadLoginLevelReply(int& level);
+    int QueryLoginLevel(int& level);
+    int SetKeyTransferStep1(uint8_t point[kCmd2PointBlockBytes]);
+    int SetKeyTransferStep2(const uint8_t point[kCmd2PointBlockBytes], uint8_t reply[kCmd2PointBlockBytes]);
+    int SetKeyTransferStep3(const uint8_t* block, size_t length);  // the enciphered key records
+    // count: the room of ids (entries) on entry; the number stored, in reply order, on return
+    // (0 after a failure).
+    int GetKeyQueryList(uint32_t* ids, int& count);
+    // Per input (292-A, 292-B, DVI-A, DVI-B): the first and the second key record's id.
+    int GetKeyQueryPortKeys(uint32_t first[4], uint32_t second[4]);
+    int SetDestroyKeyById(uint32_t id);
+    int SetDestroyKeyAll();
+
+    // ---- Maintenance commands (cmd2_maintenance.cpp) ----
+    // Asks for count (0 to 255) entries of a log; logType kLogFilesNextBatch continues the log
+    // being read. Several may be pipelined.
+    int SendLogFiles(int logType, int count, int flushInput);
+    // logType: the log being read, also after a next-batch request; kLogFilesEnd at the end of
+    // the log. text: the batch, every entry ending in CR LF; entries: their number.
+    int ReadLogFilesReply(int& logType, CString& text, int& entries);
+    // One entry into the system log: 1 written; 0 not sent, unanswered or refused.
+    int SetLogFilesEntry(const CString& text);
+    // The 7-byte time stamp: second, minute, hour, day, month, year in the century, century.
+    int GetRtcTime(uint8_t time[7]);
+    int SetRtcTime(const uint8_t time[7]);
+    int SetSystemSelfTest(int test, CProgressIndicatorDlg* progress);
+    // A refused reset is also shown in a box without owner.
+    int SetSystemReset();
+    int SetClearSmpteErrorCounts();
+    // Boards kFpgaBoardInterface (32-bit values) and kFpgaBoardProcessor (16-bit values).
+    int GetFpgaRegister(int board, uint16_t address, uint32_t& value);
+    int SetFpgaRegister(int board, uint16_t address, uint32_t value);
+    // The three messages of a flash update: type and size, the chunks (each acknowledged by
+    // a reply read separately, so that the next chunk can go out first), and the install with
+    // its long wait shown on the indicator (or none).
+    int SetFlashDataType(int flashType, uint32_t size);
+    int SendFlashWriteData(int flashType, const uint8_t* data, int length, int flushInput);
+    int ReadFlashWriteDataReply();
+    int RunFlashInstall(int flashType, const CString& text, uint32_t size, CProgressIndicatorDlg* progress);
 
     // ---- Shared helpers of the command methods (also for pages that build their own) ----
 

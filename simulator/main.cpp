@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "simulator/control.h"
+#include "simulator/discovery_responder.h"
 #include "simulator/projector_sim.h"
 
 namespace {
@@ -32,6 +34,9 @@ const char kUsage[] =
     "  --version COMPONENT=0xVALUE CMD2_VERSION answer for a component (repeatable)\n"
     "  --bridge-connect PORT       connect to the bridge server on 127.0.0.1:PORT (retried, and\n"
     "                              again whenever the connection closes)\n"
+    "  --discovery-port N          answer the discovery broadcast (on 127.255.255.255 and the\n"
+    "                              bind address's 127.0.0.1) on UDP port N; default 48048 when\n"
+    "                              that port is free; 0 = no discovery\n"
     "  --help                      this text\n";
 
 int Usage(const std::string& why) {
@@ -60,6 +65,7 @@ int main(int argc, char** argv) {
     sim::Config config;
     config.record = false;   // nobody reads the record here; a long run must not pile it up
     std::optional<uint16_t> bridgePort;
+    std::optional<uint16_t> discoveryPort;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help") {
@@ -71,7 +77,7 @@ int main(int argc, char** argv) {
             continue;
         }
         static const char* const withValue[] = {"--bind", "--port0", "--port1", "--port2", "--version",
-                                                "--bridge-connect"};
+                                                "--bridge-connect", "--discovery-port"};
         if (std::find(std::begin(withValue), std::end(withValue), arg) == std::end(withValue))
             return Usage("unknown option " + arg);
         if (i + 1 >= argc) return Usage("missing value for " + arg);
@@ -95,8 +101,20 @@ int main(int argc, char** argv) {
             uint16_t port;
             if (!ParsePort(value, &port) || port == 0) return Usage("bad bridge port");
             bridgePort = port;
+        } else if (arg == "--discovery-port") {
+            uint16_t port;
+            if (!ParsePort(value, &port)) return Usage("bad discovery port");
+            discoveryPort = port;
         }
     }
+
+    // The projector reports the address it is reached at (and, on 127.0.0.1, a host name that
+    // resolves to it), so that what a client shows and reuses stays on loopback.
+    const uint8_t own[4] = {static_cast<uint8_t>(config.bindAddress >> 24), static_cast<uint8_t>(config.bindAddress >> 16),
+                            static_cast<uint8_t>(config.bindAddress >> 8), static_cast<uint8_t>(config.bindAddress)};
+    config.ethernet[0x00] = {own[0], own[1], own[2], own[3]};
+    config.ethernet[0x10] = {own[0], own[1], own[2], own[3], 0};
+    if (config.bindAddress == 0x7F000001u) config.ethernet[0x03] = config.ethernet[0x13] = {'l', 'o', 'c', 'a', 'l', 'h', 'o', 's', 't'};
 
     // Block the stop signals before any thread starts, so that only the signalfd sees them.
     sigset_t stopSignals;
@@ -116,6 +134,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lumora-projector-sim: cannot open the ports or the pseudo-terminal: %s\n",
                      std::strerror(errno));
         return 1;
+    }
+    std::unique_ptr<sim::DiscoveryResponder> discovery;
+    if (discoveryPort.value_or(48048) != 0) {
+        sim::DiscoveryConfig answers;
+        answers.port = discoveryPort.value_or(48048);
+        answers.entries = {{"Lumora Projector", {own[0], own[1], own[2], own[3]}}};
+        discovery = std::make_unique<sim::DiscoveryResponder>(answers);
+        if (!discovery->Start()) {
+            discovery.reset();
+            if (discoveryPort) {
+                std::fprintf(stderr, "lumora-projector-sim: cannot answer discovery on UDP port %u: %s\n", *discoveryPort,
+                             std::strerror(errno));
+                return 1;
+            }
+            std::fprintf(stderr, "lumora-projector-sim: UDP port 48048 is in use: no discovery answers\n");
+        } else {
+            std::fprintf(stderr, "lumora-projector-sim: answering discovery on UDP port %u\n", discovery->Port());
+        }
     }
     std::string host = Dotted(config.bindAddress);
     for (int i = 0; i < 3; ++i) std::printf("tcp %s:%u\n", host.c_str(), projector.TcpPort(i));
@@ -152,6 +188,7 @@ int main(int argc, char** argv) {
             }
         }
     }
+    if (discovery) discovery->Stop();
     projector.Stop();
     return 0;
 }

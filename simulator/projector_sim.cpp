@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -30,6 +31,12 @@ constexpr int kChannels = 5;
 constexpr int kSerial = static_cast<int>(Channel::Serial);
 constexpr int kBridge = static_cast<int>(Channel::Bridge);
 constexpr auto kBridgeRetry = std::chrono::milliseconds(20);
+constexpr auto kListenRetry = std::chrono::milliseconds(20);
+// The boot loader's handshake on the serial line: plain bytes, no frame.
+constexpr char kStayInBoot[] = "STAY IN BOOT";
+constexpr size_t kStayInBootSize = sizeof kStayInBoot - 1;
+constexpr char kInBoot[] = "In Boot";
+constexpr int kBootBaud = 38400;
 
 bool IsLoopback(uint32_t address) { return (address >> 24) == 127; }
 
@@ -176,6 +183,18 @@ struct Projector::Impl {
     bool stopping = false;
     std::thread thread;
 
+    // Service thread: the reply delay a handler asked for (DelayReplies), and the reboot after
+    // a reset. While rebooting nothing is answered; the listeners are closed (refusing) or
+    // accept and close at once.
+    int replyDelayMs = 0;
+    struct RebootState {
+        bool on = false;
+        bool acceptAndDrop = false;
+        Clock::time_point until;
+    } reboot;
+    std::atomic<bool> rebooting{false};  // reboot.on, for other threads
+    std::optional<Clock::time_point> listenRetryAt;
+
     bool Open();
     void CloseAll();
     void Run();
@@ -196,6 +215,12 @@ struct Projector::Impl {
     void BridgeAttempt();
     void BridgeConnected();
     void BridgeFailed();
+
+    void StartReboot(int delayMs, bool acceptAndDrop);
+    void EndReboot();
+    bool ReopenListeners();
+    void RebootingSerialInput();
+    int TakeStayInBoot(size_t pos);
 
     std::optional<Fault> TakeFault();
     std::vector<OutItem> Shape(const Request& request, std::vector<Frame> replies,
@@ -254,6 +279,9 @@ void Projector::Impl::CloseAll() {
     CloseFd(slaveFd);
     CloseFd(wakeFd);
     bridge = Bridge();
+    reboot = RebootState();
+    rebooting = false;
+    listenRetryAt.reset();
 }
 
 void Projector::Impl::Wake() {
@@ -304,7 +332,13 @@ void Projector::Impl::Run() {
         }
 
         auto now = Clock::now();
-        if (bridge.retryAt && *bridge.retryAt <= now) {
+        if (reboot.on && reboot.until <= now) EndReboot();
+        if (listenRetryAt && *listenRetryAt <= now) {
+            listenRetryAt.reset();
+            if (!ReopenListeners()) listenRetryAt = now + kListenRetry;
+        }
+        // A rebooting projector does not reach out to the bridge either.
+        if (bridge.retryAt && *bridge.retryAt <= now && !reboot.on) {
             bridge.retryAt.reset();
             BridgeAttempt();
         }
@@ -318,7 +352,8 @@ void Projector::Impl::Run() {
             fds.push_back({listenFd[i], POLLIN, 0});
             owner.push_back(-2 - i);
         }
-        std::optional<Clock::time_point> due = bridge.retryAt;
+        std::optional<Clock::time_point> due = reboot.on ? std::optional<Clock::time_point>(reboot.until) : bridge.retryAt;
+        if (listenRetryAt && (!due || *listenRetryAt < *due)) due = listenRetryAt;
         for (int ch = 0; ch < kChannels; ++ch) {
             Conn& c = conns[ch];
             if (c.fd < 0) continue;
@@ -373,6 +408,10 @@ void Projector::Impl::Run() {
 void Projector::Impl::Accept(int index) {
     int fd = ::accept4(listenFd[index], nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
+    if (reboot.on) {  // accepted by the network stack, dropped by the rebooting projector
+        ::close(fd);
+        return;
+    }
     SetNoDelay(fd);
     // One client per port: the newcomer replaces the old one.
     CloseConn(index);
@@ -415,10 +454,20 @@ void Projector::Impl::DiscardReadable(int ch) {
 }
 
 void Projector::Impl::Parse(int ch) {
+    if (ch == kSerial && reboot.on) {
+        RebootingSerialInput();
+        if (reboot.on) return;
+    }
     size_t pos = 0;
     const uint64_t start = epoch[ch];
     while (epoch[ch] == start) {
         std::vector<uint8_t>& rx = conns[ch].rx;
+        if (ch == kSerial) {
+            const int taken = TakeStayInBoot(pos);
+            if (taken < 0) break;
+            pos += static_cast<size_t>(taken);
+            if (taken > 0) continue;
+        }
         if (rx.size() - pos < 5) break;
         const uint8_t* h = rx.data() + pos;
         size_t len = h[3] | (h[4] << 8);
@@ -473,6 +522,7 @@ void Projector::Impl::HandleFrame(int ch, Frame frame) {
     std::optional<Fault> fault = TakeFault();
     std::vector<Frame> replies;
     const Frame& f = request.frame;
+    replyDelayMs = 0;
     if (fault && fault->kind == Fault::Nack) {
         // refused: the handler does not run
     } else if (!f.checksumOk) {
@@ -484,7 +534,11 @@ void Projector::Impl::HandleFrame(int ch, Frame frame) {
     }
     std::vector<std::function<void()>> after;
     after.swap(afterReply);
-    for (OutItem& item : Shape(request, std::move(replies), fault)) Enqueue(ch, std::move(item));
+    std::vector<OutItem> items = Shape(request, std::move(replies), fault);
+    // Held back as a whole, so replies behind it keep their order.
+    if (!items.empty()) items.front().pauseMs += replyDelayMs;
+    replyDelayMs = 0;
+    for (OutItem& item : items) Enqueue(ch, std::move(item));
     for (auto& action : after) {
         OutItem item;
         item.action = std::move(action);
@@ -687,11 +741,97 @@ void Projector::Impl::BridgeFailed() {
     else bridge.active = false;
 }
 
+// ---- reboot and the boot handshake ----------------------------------------------------------
+
+void Projector::Impl::StartReboot(int delayMs, bool acceptAndDrop) {
+    // In the order a client could notice: no new connections, then the open ones end.
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        config.inBootApp = false;
+    }
+    rebooting = true;
+    if (!acceptAndDrop)
+        for (int& fd : listenFd) CloseFd(fd);
+    for (int ch = 0; ch < kChannels; ++ch)
+        if (conns[ch].fd >= 0) CloseConn(ch);   // the pseudo-terminal only forgets its buffers
+    listenRetryAt.reset();
+    reboot.on = true;
+    reboot.acceptAndDrop = acceptAndDrop;
+    reboot.until = Clock::now() + std::chrono::milliseconds(std::max(0, delayMs));
+}
+
+// Up again (the delay is over, or the boot application was asked to stay): the ports listen
+// again. A tail of the handshake still buffered is taken at the next frame boundary.
+void Projector::Impl::EndReboot() {
+    if (!ReopenListeners()) listenRetryAt = Clock::now() + kListenRetry;  // a port taken meanwhile
+    reboot.on = false;
+    rebooting = false;
+}
+
+bool Projector::Impl::ReopenListeners() {
+    for (int i = 0; i < 3; ++i) {
+        if (listenFd[i] >= 0) continue;
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        int one = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a = Address(config.bindAddress, boundPort[i]);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0) {
+            ::close(fd);
+            return false;  // the port is taken for the moment: try again shortly
+        }
+        listenFd[i] = fd;
+    }
+    return true;
+}
+
+// While rebooting, the serial input is not read as frames: only the handshake is looked for,
+// and everything before it is lost. The tail that may begin the handshake is kept.
+void Projector::Impl::RebootingSerialInput() {
+    std::vector<uint8_t>& rx = conns[kSerial].rx;
+    auto at = std::search(rx.begin(), rx.end(), kStayInBoot, kStayInBoot + kStayInBootSize);
+    if (at == rx.end()) {
+        size_t keep = std::min(rx.size(), kStayInBootSize - 1);
+        while (keep > 0 && !std::equal(rx.end() - static_cast<std::ptrdiff_t>(keep), rx.end(), kStayInBoot)) --keep;
+        rx.erase(rx.begin(), rx.end() - static_cast<std::ptrdiff_t>(keep));
+        return;
+    }
+    rx.erase(rx.begin(), at + kStayInBootSize);
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        config.inBootApp = true;
+    }
+    EndReboot();  // before the answer, which the PC may act on at once
+    Enqueue(kSerial, OutItem{false, std::vector<uint8_t>(kInBoot, kInBoot + sizeof kInBoot - 1), 0});
+}
+
+// At a frame boundary of the serial input: a handshake the PC is still sending is taken (and
+// answered in the boot application) instead of being read as a frame. A real projector's
+// receiver is put back in step by the break the PC sends before it talks again; a
+// pseudo-terminal carries no break. 12 taken, 0 not the handshake, -1 wait for the rest of it.
+int Projector::Impl::TakeStayInBoot(size_t pos) {
+    const std::vector<uint8_t>& rx = conns[kSerial].rx;
+    const size_t n = std::min(rx.size() - pos, kStayInBootSize);
+    if (n == 0 || !std::equal(rx.begin() + static_cast<std::ptrdiff_t>(pos),
+                              rx.begin() + static_cast<std::ptrdiff_t>(pos + n), kStayInBoot))
+        return 0;
+    if (n < kStayInBootSize) return -1;
+    bool inBoot;
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        inBoot = config.inBootApp;
+    }
+    if (inBoot) Enqueue(kSerial, OutItem{false, std::vector<uint8_t>(kInBoot, kInBoot + sizeof kInBoot - 1), 0});
+    return static_cast<int>(kStayInBootSize);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 Projector::Projector(Config config) : impl_(std::make_unique<Impl>(std::move(config))) {
     InstallStatusCommands();
     InstallPortCommands();
+    InstallLoginCommands();
+    InstallMaintenanceCommands();
 }
 
 Projector::~Projector() { Stop(); }
@@ -699,6 +839,7 @@ Projector::~Projector() { Stop(); }
 bool Projector::Start() {
     Impl& m = *impl_;
     if (m.thread.joinable()) return false;
+    if (!StartLoginSession()) return false;
     if (!m.Open()) {
         m.CloseAll();
         return false;
@@ -843,6 +984,19 @@ Config& Projector::StateConfig() { return impl_->config; }
 
 void Projector::AfterReply(std::function<void()> action) {
     if (tlsServiceThread == impl_.get()) impl_->afterReply.push_back(std::move(action));
+}
+
+bool Projector::Rebooting() const { return impl_->rebooting; }
+
+void Projector::DelayReplies(int ms) {
+    if (tlsServiceThread == impl_.get()) impl_->replyDelayMs = std::max(0, ms);
+}
+
+void Projector::Reboot(int delayMs, bool acceptAndDrop) {
+    if (tlsServiceThread != impl_.get()) return;
+    // The boot loader talks at its own rate.
+    if (SerialBaud() != kBootBaud) SwitchSerialRate(kBootBaud);
+    impl_->StartReboot(delayMs, acceptAndDrop);
 }
 
 bool Projector::SwitchSerialRate(int baud) {

@@ -2,6 +2,7 @@
 // The projector substitute: speaks the binary protocol on TCP (three ports, default 43680 to
 // 43682), on the master side of a pseudo-terminal (the serial end), and as the client of a
 // bridge server. Tests drive it in-process; lumora-projector-sim runs it as a program.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -9,6 +10,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "link/secure_exchange.h"
 
 namespace sim {
 
@@ -39,6 +42,27 @@ constexpr uint8_t kCmd2SerialNumber = 0x67;                 // CMD2_SERIAL_NUMBE
 constexpr uint8_t kCmd2SystemConfig = 0x68;                 // CMD2_SYSTEM_CONFIG
 constexpr uint8_t kCmd2FormatterTypeSelect = 0x93;          // CMD2_FORMATTER_TYPE_SELECT
 constexpr uint8_t kCmd2ModularFormatterConfiguration = 0x94;  // CMD2_MODULAR_FORMATTER_CONFIGURATION
+// The login and key commands (commands_login.cpp).
+constexpr uint8_t kCmd2Login = 0x65;                        // CMD2_LOGIN: three steps, and the level query
+constexpr uint8_t kCmd2Logout = 0x66;                       // CMD2_LOGOUT
+constexpr uint8_t kCmd2KeyTransfer = 0x6A;                  // CMD2_KEY_TRANSFER: three steps
+constexpr uint8_t kCmd2KeyQuery = 0x6B;                     // CMD2_KEY_QUERY
+constexpr uint8_t kCmd2DestroyKey = 0x6C;                   // CMD2_DESTROY_KEY
+// The maintenance commands (commands_maintenance.cpp).
+constexpr uint8_t kCmd2LogFiles = 0x29;                     // CMD2_LOG_FILES
+constexpr uint8_t kCmd2Ping = 0x48;                         // Ping (from the projector)
+constexpr uint8_t kCmd2SystemSelfTest = 0x61;               // CMD2_SYSTEM_SELF_TEST
+constexpr uint8_t kCmd2SetRtcTime = 0x64;                   // CMD2_SET_RTC_TIME
+constexpr uint8_t kCmd2FlashDataType = 0x82;                // CMD2_FLASH_DATA_TYPE
+constexpr uint8_t kCmd2FlashWriteData = 0x83;               // CMD2_FLASH_WRITE_DATA
+constexpr uint8_t kCmd2FlashInstall = 0x84;                 // CMD2_FLASH_INSTALL
+constexpr uint8_t kCmd2FpgaRegisterManagement = 0x86;       // CMD2_FPGA_REGISTER_MANAGEMENT
+constexpr uint8_t kCmd2SystemReset = 0x91;                  // CMD2_SYSTEM_RESET
+constexpr uint8_t kCmd2ClearSmpteErrorCounts = 0x98;        // CMD2_CLEAR_SMPTE_ERROR_COUNTS
+// Ping statuses (Cmd3 of the reply).
+constexpr uint8_t kPingReached = 0;
+constexpr uint8_t kPingNoResponse = 5;
+constexpr uint8_t kPingFailed = 7;
 
 // Status codes (Cmd3 of a set reply) the simulator gives.
 constexpr uint8_t kStatusOk = 0;
@@ -101,6 +125,34 @@ struct SystemConfigAnswer {
 std::map<uint8_t, std::vector<uint8_t>> DefaultSystemStatus();
 std::map<uint8_t, std::vector<uint8_t>> DefaultEthernet();
 
+// One account of the projector's login.
+struct LoginUser {
+    std::string id;
+    std::string password;
+    uint8_t level = 0;   // the login level it grants (0 the most, 15 the least privileged)
+};
+
+// A bad point the projector sends in a key agreement (login and key transfer alike), for the
+// tests of the PC's checks; it stays until changed.
+enum class ExchangeFault {
+    None,
+    ZeroBasePoint,          // step 1 answers the zero point
+    OffCurveBasePoint,      // step 1 answers a point that is not on the curve
+    ZeroPublicPoint,        // step 2 answers the zero point
+    OffCurvePublicPoint,    // step 2 answers a point that is not on the curve
+    SmallOrderPublicPoint,  // step 2 answers the point of order two, (0, 1)
+};
+
+// A running key agreement: step 1 answered, step 2 done, and the cipher key that step 3
+// deciphers with.
+struct ExchangeSession {
+    bool begun = false;
+    bool agreed = false;
+    uint8_t key[kExchangeKeyBytes] = {};
+};
+// The projector's logs at start: log type (16 system, 18, 32) -> entries.
+std::map<uint8_t, std::vector<std::string>> DefaultLogs();
+
 struct Config {
     uint32_t bindAddress = 0x7F000001;          // 127.0.0.1; only loopback is used in tests
     uint16_t tcpPorts[3] = {43680, 43681, 43682}; // 0: any free port (see TcpPort)
@@ -141,6 +193,72 @@ struct Config {
     // The pseudo-terminal's rate at start (38400, 57600 or 115200); afterwards the rate in
     // effect, as CMD2_RS232_PORT_CONFIG on the serial channel switched it.
     int serialBaud = 38400;
+
+    // ---- Maintenance (commands_maintenance.cpp) ----
+    // CMD2_LOG_FILES: the entries of each log (16 system log, 18, 32), each one line of at most
+    // 64 bytes; a batch carries at most logBatchEntries of them. In a batch every entry but
+    // the last is padded to 64 bytes with blanks before its line end. The entry set appends
+    // its text to log 16.
+    std::map<uint8_t, std::vector<std::string>> logs = DefaultLogs();
+    int logBatchEntries = 16;
+    // CMD2_SET_RTC_TIME: the clock's time stamp (second, minute, hour, day, month, year in the
+    // century, century); a set of 7 bytes replaces it.
+    std::array<uint8_t, 7> rtc = {0, 30, 12, 15, 6, 25, 20};
+    // CMD2_SYSTEM_SELF_TEST: the status per test code (absent: 0) and how long a test runs.
+    std::map<uint8_t, uint8_t> selfTestStatus;
+    int selfTestMs = 0;
+    // CMD2_SYSTEM_RESET: the reply's status (not 0: refused, nothing happens). After an
+    // accepted reset the projector drops every connection and answers nothing for
+    // resetDelayMs: its TCP ports refuse connections, or (rebootAcceptsAndDrops) accept and
+    // close them at once; the pseudo-terminal stays open but silent, apart from the boot
+    // handshake: "STAY IN BOOT" (plain bytes) is answered with "In Boot", and the projector
+    // stays in its boot application (inBootApp) at 38400 baud until the next reset.
+    uint8_t resetStatus = 0;
+    int resetDelayMs = 5000;
+    bool rebootAcceptsAndDrops = false;
+    bool inBootApp = false;
+    // CMD2_CLEAR_SMPTE_ERROR_COUNTS: how often the counters were cleared.
+    int smpteErrorClears = 0;
+    // CMD2_FPGA_REGISTER_MANAGEMENT: the registers of board 0x03 (32-bit) and board 0x13
+    // (16-bit) by address; an address never written reads 0. Another board is not available.
+    std::map<uint8_t, std::map<uint16_t, uint32_t>> fpgaRegisters = {{0x03, {}}, {0x13, {}}};
+    // Flash update. CMD2_FLASH_DATA_TYPE announces an image (flashType, flashSize; a size of
+    // 0 or above flashMaxSize is status 4, an unknown type status 1) and empties flashData;
+    // CMD2_FLASH_WRITE_DATA appends to it (status 1 for another type or beyond the size);
+    // CMD2_FLASH_INSTALL answers after flashInstallMs: flashInstallStatus when not 0, else 0
+    // for the whole image of the type announced (recorded in flashInstalled), else 1.
+    int flashType = -1;
+    uint32_t flashSize = 0;
+    std::vector<uint8_t> flashData;
+    uint32_t flashMaxSize = 0x4000000;
+    int flashInstallMs = 0;
+    uint8_t flashInstallStatus = 0;
+    std::map<uint8_t, uint32_t> flashInstalled;  // flash type -> size
+    // Ping: the status per target address (first octet in the high byte), kPingReached,
+    // kPingNoResponse or kPingFailed; pingDefaultStatus for any other. Nothing is sent.
+    std::map<uint32_t, uint8_t> pingStatus;
+    uint8_t pingDefaultStatus = kPingReached;
+
+    // ---- Login and link-encryption keys (commands_login.cpp) ----
+    // The accounts the login accepts (none unless a test adds them); any other pair is refused
+    // with status kStatusRefused.
+    std::vector<LoginUser> users;
+    // The login level now (what the level query answers, 0 to 15), and the level CMD2_LOGOUT
+    // returns to.
+    uint8_t loginLevel = 15;
+    uint8_t loggedOutLevel = 15;
+    // The projector's own secret scalar of the key agreement on the curve of
+    // link/curve_constants.h: drawn anew by every Start.
+    FieldElement exchangeSecret{};
+    ExchangeSession loginExchange;
+    ExchangeSession keyExchange;
+    ExchangeFault exchangeFault = ExchangeFault::None;
+    // The login block as the last step 3 deciphered it (kept while record is on).
+    std::vector<uint8_t> lastLoginBlock;
+    // Link-encryption key records (36 bytes each, as transferred) by key id, and per input
+    // (292-A, 292-B, DVI-A, DVI-B) the ids of its current and its next key.
+    std::map<uint32_t, std::vector<uint8_t>> keys;
+    uint32_t portKeys[4][2] = {};
 };
 
 // What went out on the pseudo-terminal, in order (kept while Config::record is on).
@@ -205,6 +323,8 @@ public:
     // after the reply that announced it has been written in full.
     int SerialBaud() const;
     std::vector<SerialEvent> SerialEvents() const;
+    // Between an accepted CMD2_SYSTEM_RESET and the end of the reboot (see Config::resetDelayMs).
+    bool Rebooting() const;
 
 private:
     struct Impl;
@@ -213,6 +333,9 @@ private:
     // The built-in answers (commands_status.cpp, commands_ports.cpp).
     void InstallStatusCommands();
     void InstallPortCommands();
+    void InstallMaintenanceCommands();  // commands_maintenance.cpp
+    void InstallLoginCommands();   // commands_login.cpp
+    bool StartLoginSession();      // Start: a new secret scalar; false when none could be drawn
     // Runs f on the state under the simulator's lock (handlers hold no lock of their own).
     template <class F>
     auto WithState(F&& f) {
@@ -226,6 +349,10 @@ private:
     void AfterReply(std::function<void()> action);
     // Service thread: sets the pseudo-terminal's speed and records it.
     bool SwitchSerialRate(int baud);
+    // From a handler only: the replies to this request go out after ms (a long operation).
+    void DelayReplies(int ms);
+    // Service thread: the reboot after a reset (see Config::resetDelayMs).
+    void Reboot(int delayMs, bool acceptAndDrop);
 };
 
 }  // namespace sim

@@ -53,7 +53,18 @@ if [ "$mode" = query ]; then
   exit $?
 fi
 
-echo "-- Kinetra (the projector answers on 127.0.0.1 ports $port to $((port + 2)))"
+# Kinetra's settings for the demo: its own folder, where the projector search broadcasts on
+# loopback only and the Connection page starts at the simulator's address.
+export LUMORA_SETTINGS_DIR="$ROOT/build/demo-settings"
+settings="$LUMORA_SETTINGS_DIR/kinetra.settings"
+if ! grep -qx 'string "BroadcastAddress" "127.255.255.255"' "$settings" 2>/dev/null; then
+  mkdir -p "$LUMORA_SETTINGS_DIR"
+  printf '%s\n' 'lumora-settings 1' \
+    'key "SOFTWARE\Zentarix\Kinetra\Discovery"' 'string "BroadcastAddress" "127.255.255.255"' \
+    'key "SOFTWARE\Zentarix\Kinetra\ProjComm"' 'dword "IpAddress" 2130706433' >"$settings"
+fi
+
+echo "-- Kinetra (the projector answers on 127.0.0.1 ports $port to $((port + 2)), and to the projector search)"
 status=0
 if [ $no_display -eq 1 ]; then
   echo "   no display: Kinetra runs on a virtual one (xvfb); Ctrl+C ends it"

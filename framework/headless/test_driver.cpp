@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "framework/input.h"
 
@@ -196,6 +197,42 @@ void TestDriver::Focus(int id) {
         return;
     }
     input::Focus(*w);
+}
+
+void TestDriver::PressKey(unsigned key) {
+    Window* focus = FocusWindow();
+    if (focus == nullptr) {
+        Fail("press key " + std::to_string(key) + ": no window has the focus");
+        return;
+    }
+    Window* top = TopLevelOf(focus);
+    if (!IsEffectivelyEnabled(top)) {
+        Fail("press key " + std::to_string(key) + ": window " + HeadlessBackend::Name(top) + " is disabled");
+        return;
+    }
+    if (input::Key(*focus, key) || !IsAlive(top)) return;
+    std::vector<Window*> buttons;  // in template order, pages included
+    std::function<void(Window*)> collect = [&](Window* w) {
+        for (auto& child : w->children) {
+            Window* c = child.get();
+            if (c->IsDialog()) collect(c);
+            else if (c->kind == Kind::Button && IsEffectivelyVisible(c) && IsEffectivelyEnabled(c)) buttons.push_back(c);
+        }
+    };
+    collect(top);
+    Window* target = nullptr;
+    if (key == VK_RETURN) {
+        Window* now = FocusWindow();
+        if (now != nullptr && now->kind == Kind::Button && IsWithin(now, top)) target = now;
+        for (Window* b : buttons)
+            if (target == nullptr && (b->style & BS_DEFPUSHBUTTON) != 0) target = b;
+        for (Window* b : buttons)
+            if (target == nullptr && b->id == IDOK) target = b;
+    } else if (key == VK_ESCAPE) {
+        for (Window* b : buttons)
+            if (target == nullptr && b->id == IDCANCEL) target = b;
+    }
+    if (target != nullptr) input::Click(*target);
 }
 
 void TestDriver::CloseWindow() {

@@ -67,6 +67,10 @@ public:
     void DoubleClick(int id, int index);
     void Scroll(int id, int pos);
     void Focus(int id);                        // click or tab into a control
+    // A key (VK_RETURN, VK_ESCAPE) pressed where the focus is: PreTranslateMessage first; a
+    // key nobody took does what the dialog does with it (Enter: the focused push button, else
+    // the default one, else OK; Esc: Cancel), when the active window has that button.
+    void PressKey(unsigned key);
     void CloseWindow();                        // the close box of the active window
     void CloseWindow(const CWnd& window);
     // An item the program added to the system menu of the active window (or of `window`).

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -25,6 +26,34 @@ namespace {
 
 // Loops of message boxes and file dialogs: they end when the application quits.
 std::vector<QEventLoop*> g_boxLoops;
+
+// Return and Esc go to PreTranslateMessage of the focused control and the windows around it
+// before the control itself sees them, as every key does on Windows.
+class KeyFilter : public QObject {
+public:
+    explicit KeyFilter(QtBackend::Impl& impl) : impl_(impl) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if ((!enter && key->key() != Qt::Key_Escape) || (key->modifiers() & ~Qt::KeypadModifier) != 0) return false;
+        // Once per key: where Qt delivers it first, not again as it goes up to the parents.
+        QWidget* target = QApplication::focusWidget();
+        if (target == nullptr && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            target = static_cast<QWidget*>(watched);  // a window without a focused control
+        if (target == nullptr || watched != target) return false;
+        Node* n = impl_.NodeOfWidget(target);
+        fw::Window* focus = fw::FocusWindow();
+        if (n == nullptr || n->w == nullptr || focus == nullptr || fw::TopLevelOf(focus) != fw::TopLevelOf(n->w))
+            return false;
+        return fw::input::Key(*focus, enter ? VK_RETURN : VK_ESCAPE);
+    }
+
+private:
+    QtBackend::Impl& impl_;
+};
 
 }  // namespace
 
@@ -47,6 +76,8 @@ QtBackend::Impl::Impl(QtBackend* s, int& argc, char** argv) : self(s) {
         if (pendingActivation && window != nullptr && pendingActivation->windowHandle() == window)
             pendingActivation = nullptr;
     });
+    keyFilter = new KeyFilter(*this);
+    qApp->installEventFilter(keyFilter);
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, receiver,
                          [this] { sinceEvents.restart(); });
@@ -55,6 +86,7 @@ QtBackend::Impl::Impl(QtBackend* s, int& argc, char** argv) : self(s) {
 QtBackend::Impl::~Impl() {
     for (fw::Window* top : fw::TopLevelWindows()) Retire(*top);
     Reap();
+    delete keyFilter;
     delete receiver;
     app.reset();
 }
@@ -152,7 +184,10 @@ void QtBackend::WindowChanged(fw::Window& w, fw::Change what) {
 
 void QtBackend::Repaint(fw::Window& w) {
     Node* n = d_->NodeOf(&w);
-    if (n != nullptr && n->frame->isVisible()) n->frame->repaint();
+    if (n == nullptr || !n->frame->isVisible()) return;
+    // Whatever changed is marked for painting already: paint it now, not when the loop comes
+    // round (only that, as Windows paints only the invalid region).
+    QCoreApplication::sendPostedEvents(n->frame->window(), QEvent::UpdateRequest);
 }
 
 void QtBackend::Centre(fw::Window& top, const fw::Window* relativeTo) {
@@ -185,8 +220,10 @@ void QtBackend::Activated(fw::Window* top) {
     }
 }
 
-void QtBackend::FocusChanged(fw::Window* w) {
-    Node* n = d_->NodeOf(w);
+void QtBackend::FocusChanged(fw::Window* w) { d_->ShowFocus(w); }
+
+void QtBackend::Impl::ShowFocus(fw::Window* w) {
+    Node* n = NodeOf(w);
     if (n == nullptr || w->IsDialog()) return;
     QWidget* target = n->widget;
     if (target->focusPolicy() == Qt::NoFocus && target->focusProxy() == nullptr) return;
@@ -230,8 +267,13 @@ int RunBox(QtBackend::Impl& d, QDialog& box, const fw::Window* owner) {
     if (!fw::QuitRequested()) loop.exec();
     --d.depth;
     g_boxLoops.erase(std::find(g_boxLoops.begin(), g_boxLoops.end(), &loop));
+    const bool wasActive = QApplication::activeWindow() == &box || QApplication::activeWindow() == nullptr;
     box.hide();
-    if (guard) d.Block(guard.data(), false);
+    if (guard) {
+        d.Block(guard.data(), false);
+        // As on Windows, the owner becomes active again when its box goes.
+        if (wasActive && guard->w != nullptr && guard->w->Visible()) fw::Activate(guard->w);
+    }
     d.ScheduleReap();
     return box.result();
 }

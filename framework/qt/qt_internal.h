@@ -45,7 +45,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     bool SyncColumns(const fw::Window& w);  // true when the columns changed (the model was reset)
-    void SyncRows(const fw::Window& w);
+    // quick: the change is one insert, delete or update of a row (what each change of the list
+    // is), found from the end; otherwise every row is compared.
+    void SyncRows(const fw::Window& w, bool quick);
     const std::vector<fw::ListColumn>& Columns() const { return columns_; }
 
 private:
@@ -68,6 +70,7 @@ struct Node : QObject {
     QLineEdit* fields[4] = {};   // IP-address controls
     int blocks = 0;              // top-level: message boxes and file dialogs open over it
     int syncing = 0;             // > 0 while the backend itself changes the widget
+    bool rowsCheckPending = false;  // list views: a full comparison of the rows is due
     QPointer<QWidget> ownerFrame;  // top-level: its owner's window, for stacking
 };
 
@@ -114,6 +117,7 @@ struct QtBackend::Impl {
     void ApplyEnabledTop(Node& top);
     void Block(Node* top, bool block);
     void FocusChangedByQt(QWidget* now);
+    void ShowFocus(fw::Window* w);  // Qt's focus (or the window's focus child) on the framework's focus
     void Reap();
     void ScheduleReap();
     bool AtTopLevel() const { return depth <= 1; }
@@ -121,6 +125,7 @@ struct QtBackend::Impl {
     QtBackend* self;
     std::unique_ptr<QApplication> app;
     QObject* receiver = nullptr;  // posted tasks are delivered through it
+    QObject* keyFilter = nullptr;
     std::atomic<int> pendingTasks{0};
     QElapsedTimer sinceEvents;    // since events were last processed
     bool canRaise = true;         // the offscreen platform has no stacking

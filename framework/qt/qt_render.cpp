@@ -1,42 +1,39 @@
 // Rendering of the window state as Qt widgets, and the user's input back into the window state.
-#include <QAccessible>
 #include <QAction>
-#include <QIcon>
-#include <QImage>
-#include <QIntValidator>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPixmap>
-#include <QShortcut>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
+#include <QImage>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
+#include <QShortcut>
 #include <QSlider>
-#include <QTabWidget>
-#include <QTextBlock>
-#include <QTimer>
-#include <QTreeView>
-#include <QHBoxLayout>
 #include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
 
 #include "framework/access.h"
 #include "framework/input.h"
-#include "framework/resources.h"
 #include "framework/qt/qt_internal.h"
+#include "framework/resources.h"
 #include "framework/wnd.h"
 
 using fw::Change;
@@ -270,11 +267,33 @@ bool ListModel::SyncColumns(const fw::Window& w) {
     return true;
 }
 
-void ListModel::SyncRows(const fw::Window& w) {
-    // Each change of the list is one insert, delete or update, or a clear: keep the rows both
-    // ends have in common and replace what lies between.
+void ListModel::SyncRows(const fw::Window& w, bool quick) {
     const auto& src = w.rows;
     const std::size_t oldCount = rows_.size(), newCount = src.size();
+    if (quick && (newCount + 1 == oldCount || newCount == oldCount || newCount == oldCount + 1)) {
+        // The rows after the one that changed are the same: that row is found from the end,
+        // in a time that does not grow with a log's length.
+        std::size_t tail = 0;
+        const std::size_t shorter = std::min(oldCount, newCount);
+        while (tail < shorter && rows_[oldCount - 1 - tail] == src[newCount - 1 - tail].cells) ++tail;
+        if (newCount == oldCount + 1) {
+            const auto at = static_cast<int>(oldCount - tail);
+            beginInsertRows(QModelIndex(), at, at);
+            rows_.insert(rows_.begin() + at, src[static_cast<std::size_t>(at)].cells);
+            endInsertRows();
+        } else if (newCount + 1 == oldCount) {
+            const auto at = static_cast<int>(oldCount - 1 - tail);
+            beginRemoveRows(QModelIndex(), at, at);
+            rows_.erase(rows_.begin() + at);
+            endRemoveRows();
+        } else if (tail < oldCount) {
+            const std::size_t at = oldCount - 1 - tail;
+            rows_[at] = src[at].cells;
+            emit dataChanged(index(static_cast<int>(at), 0), index(static_cast<int>(at), columnCount() - 1));
+        }
+        return;
+    }
+    // Keep the rows both ends have in common and replace what lies between.
     std::size_t head = 0;
     while (head < oldCount && head < newCount && rows_[head] == src[head].cells) ++head;
     std::size_t tail = 0;
@@ -479,20 +498,27 @@ Node* QtBackend::Impl::BuildControl(Node& dialog, Window& c) {
         break;
     }
     case Kind::ListView: {
-        auto* v = new QTreeView(parent);
+        // A report view: rows of cells under column headings. Rows of one height keep appends
+        // (a log of many thousand rows) cheap.
+        auto* v = new QTableView(parent);
         n->list = new ListModel(v);
         v->setModel(n->list);
-        v->setRootIsDecorated(false);
-        v->setItemsExpandable(false);
-        v->setUniformRowHeights(true);
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        v->header()->setSectionsClickable(false);
-        v->header()->setSectionsMovable(false);
-        v->header()->setStretchLastSection(false);
+        v->setWordWrap(false);
+        v->setCornerButtonEnabled(false);
+        v->setTabKeyNavigation(false);
+        v->verticalHeader()->hide();
+        v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        v->verticalHeader()->setDefaultSectionSize(v->fontMetrics().height() + 4);
+        v->horizontalHeader()->setSectionsClickable(false);
+        v->horizontalHeader()->setSectionsMovable(false);
+        v->horizontalHeader()->setHighlightSections(false);
+        v->horizontalHeader()->setStretchLastSection(false);
+        v->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         QObject::connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, n,
                          [this, n] { UserSelectedRows(*n); });
-        QObject::connect(v, &QTreeView::doubleClicked, n, [n](const QModelIndex& index) {
+        QObject::connect(v, &QTableView::doubleClicked, n, [n](const QModelIndex& index) {
             if (n->syncing || n->w == nullptr || !index.isValid()) return;
             fw::input::DoubleClick(*n->w, index.row());
         });
@@ -645,7 +671,12 @@ void QtBackend::Impl::ApplyAll(Node& n) {
 }
 
 void QtBackend::Impl::ApplyEnabledTop(Node& top) {
-    top.frame->setEnabled(top.w->Enabled() && top.blocks == 0);
+    const bool enable = top.w->Enabled() && top.blocks == 0;
+    if (top.frame->isEnabled() == enable) return;
+    top.frame->setEnabled(enable);
+    // Disabling took Qt's focus out of the window; it comes back to the control it left.
+    Window* focus = fw::FocusWindow();
+    if (enable && focus != nullptr && fw::IsWithin(focus, top.w)) ShowFocus(focus);
 }
 
 void QtBackend::Impl::ShowTopLevel(Node& n, bool show) {
@@ -783,10 +814,10 @@ void QtBackend::Impl::Apply(Node& n, Change what) {
             break;
         }
         case Kind::ListView: {
-            auto* v = static_cast<QTreeView*>(widget);
+            auto* v = static_cast<QTableView*>(widget);
             v->setSelectionMode((w.style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                           : QAbstractItemView::ExtendedSelection);
-            v->setAllColumnsShowFocus((w.exStyle & LVS_EX_FULLROWSELECT) != 0);
+            v->setShowGrid((w.exStyle & LVS_EX_GRIDLINES) != 0);
             break;
         }
         default: break;
@@ -821,7 +852,7 @@ void QtBackend::Impl::Apply(Node& n, Change what) {
             break;
         }
         case Kind::ListView: {
-            auto* v = static_cast<QTreeView*>(widget);
+            auto* v = static_cast<QTableView*>(widget);
             QItemSelection selection;
             int first = -1;
             const int lastColumn = n.list->columnCount() - 1;
@@ -831,6 +862,7 @@ void QtBackend::Impl::Apply(Node& n, Change what) {
                 if (first < 0) first = row;
                 selection.select(n.list->index(row, 0), n.list->index(row, lastColumn));
             }
+            if (first < 0 && !v->selectionModel()->hasSelection()) break;  // nothing to clear (a log's rows)
             v->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
             if (first >= 0) v->selectionModel()->setCurrentIndex(n.list->index(first, 0), QItemSelectionModel::NoUpdate);
             break;
@@ -842,7 +874,7 @@ void QtBackend::Impl::Apply(Node& n, Change what) {
         break;
     case Change::Columns:
         if (n.list != nullptr) {
-            auto* v = static_cast<QTreeView*>(widget);
+            auto* v = static_cast<QTableView*>(widget);
             const bool reset = n.list->SyncColumns(w);
             // Column widths are pixels in a font with 6-pixel characters: keep their proportion.
             for (std::size_t i = 0; i < w.columns.size(); ++i) {
@@ -858,13 +890,27 @@ void QtBackend::Impl::Apply(Node& n, Change what) {
         break;
     case Change::Rows:
         if (n.list != nullptr) {
-            n.list->SyncRows(w);
+            n.list->SyncRows(w, true);
             Apply(n, Change::Selection);
+            // Once the program pauses, every row is compared, in case a change was more than one.
+            if (!n.rowsCheckPending) {
+                n.rowsCheckPending = true;
+                QTimer::singleShot(0, &n, [this, &n] {
+                    n.rowsCheckPending = false;
+                    if (n.w == nullptr || n.list == nullptr) return;
+                    Syncing again(n);
+                    n.list->SyncRows(*n.w, false);
+                    Apply(n, Change::Selection);
+                });
+            }
         }
         break;
     case Change::Scroll:
-        if (n.list != nullptr && w.ensureVisibleRow >= 0 && w.ensureVisibleRow < n.list->rowCount())
-            static_cast<QTreeView*>(widget)->scrollTo(n.list->index(w.ensureVisibleRow, 0));
+        if (n.list != nullptr && w.ensureVisibleRow >= 0 && w.ensureVisibleRow < n.list->rowCount()) {
+            auto* v = static_cast<QTableView*>(widget);
+            v->doItemsLayout();  // the scroll range takes the new rows now, not when the loop comes round
+            v->scrollTo(n.list->index(w.ensureVisibleRow, 0));
+        }
         break;
     case Change::Items: {
         QStringList items;
@@ -1174,7 +1220,7 @@ void QtBackend::Impl::UserSelectionInEdit(Node& n) {
 void QtBackend::Impl::UserSelectedRows(Node& n) {
     if (n.syncing || n.w == nullptr) return;
     Window* w = n.w;
-    auto* v = static_cast<QTreeView*>(n.widget);
+    auto* v = static_cast<QTableView*>(n.widget);
     std::vector<bool> selected(w->rows.size(), false);
     for (const QModelIndex& index : v->selectionModel()->selectedRows())
         if (index.row() >= 0 && index.row() < static_cast<int>(selected.size()))
@@ -1229,6 +1275,10 @@ void QtBackend::Impl::UserKey(Node& top, int key, bool* handled) {
     if (!enter && key != Qt::Key_Escape) return;
     *handled = true;
     if (!fw::IsEffectivelyEnabled(dlg) || top.blocks > 0) return;
+    // The program's windows see the key first (PreTranslateMessage).
+    if (Window* focus = fw::FocusWindow(); focus != nullptr && fw::IsWithin(focus, dlg) &&
+        (fw::input::Key(*focus, enter ? VK_RETURN : VK_ESCAPE) || !fw::IsAlive(dlg)))
+        return;
     std::vector<Window*> controls;
     CollectControls(*dlg, controls);
     Window* target = nullptr;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "resources/kinetra/proj_comm_resources.h"
+
 using fw::Kind;
 
 namespace {
@@ -101,7 +103,7 @@ const std::vector<fw::DialogTemplate>& KinetraShellTemplates() {
              {IDC_ABOUT_VERSION, Kind::Edit, "", {40, 25, 119, 14}, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER},
              {IDOK, Kind::Button, "OK", {178, 7, 50, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
          }},
-        Page(IDD_PROJ_COMM, "Connection"),
+        // The Connection page (119) has a file of its own: proj_comm_resources.cpp.
         Page(IDD_SYS_CONFIG, "Sys-Config"),
         Page(IDD_SYS_STATUS, "Sys-Status"),
         Page(IDD_FILE_SYS, "File-Sys"),
@@ -134,6 +136,7 @@ const std::vector<fw::IconResource>& KinetraIcons() {
 
 void RegisterKinetraShellResources() {
     fw::RegisterDialogTemplates(KinetraShellTemplates());
+    RegisterProjCommResources();
     fw::RegisterStringTable(KinetraStringTable());
     fw::RegisterIcons(KinetraIcons());
 }

@@ -68,7 +68,10 @@ TEST_F(KinetraTest, StartUpShowsTheSheetWithItsTwelveTabs) {
     EXPECT_EQ(ws->activeTab, 0);
     EXPECT_EQ(drv.Transcript("create"), (Texts{"create 5111", "create sheet", "create 119"}));
 
-    // Every page opens from its tab, built on its first activation.
+    // Every page opens from its tab, built on its first activation. The Connection page lets
+    // itself be left without a link only for browsing.
+    drv.Click(sheet, IDC_BROWSE_WITHOUT_CONNECTION);
+    drv.ExpectMessageBox({.text = "No port is selected -- Browse without connection"});
     const int templates[] = {IDD_PROJ_COMM, IDD_SYS_CONFIG, IDD_SYS_STATUS, IDD_FILE_SYS, IDD_TEST,
                              IDD_SERVER,    IDD_CSC,        IDD_LUT,        IDD_SOURCE_SCREEN,
                              IDD_CSC_P7,    IDD_REG_BATCH,  IDD_FLASH};
@@ -160,10 +163,10 @@ TEST_F(KinetraTest, CommandLibraryTalksToTheProjectorAndLogsIntoTheLogWindow) {
     CKinetraPropertySheet& sheet = StartUp();
     ASSERT_NE(g_pCmd2Protocol, nullptr);
     EXPECT_EQ(g_link.mainWindow, &sheet);
-    auto* switches = dynamic_cast<CDefaultLinkControls*>(&LinkControls());
-    ASSERT_NE(switches, nullptr);
-    switches->SetLogSwitch(LOG_SWITCH_RAW_SENT, true);
-    switches->SetLogSwitch(LOG_SWITCH_RAW_RECEIVED, true);
+    // The log switches are the Connection page's check boxes.
+    EXPECT_EQ(&LinkControls(), &sheet.ConnectionPage());
+    drv.Click(sheet, IDC_LOG_RAW_SENT);
+    drv.Click(sheet, IDC_LOG_RAW_RECEIVED);
     ASSERT_EQ(1, g_link.tcpClient.OpenClient(plat::kLoopback, projector.TcpPort(0)));
     g_link.linkType = LINK_TCP;
     g_link.portName = "External Ethernet Port";

@@ -5,7 +5,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeView>
+#include <QTableView>
 #include <filesystem>
 
 #include "console/kinetra_app.h"
@@ -131,7 +131,7 @@ TEST_F(KinetraWindowTest, LogWindowStaysUsableWhileADialogOfTheSheetIsModal) {
                 EXPECT_TRUE(logWindow->isEnabled());
                 QTest::mouseClick(Widget(log, IDC_LOG_CLEAR), Qt::LeftButton);
                 EXPECT_EQ(log.GetRowCount(), 0);
-                EXPECT_EQ(Widget<QTreeView>(log, IDC_LOG_LIST)->model()->rowCount(), 0);
+                EXPECT_EQ(Widget<QTableView>(log, IDC_LOG_LIST)->model()->rowCount(), 0);
                 QTest::mouseClick(Widget(log, IDC_LOG_CLOSE_WINDOW), Qt::LeftButton);
                 EXPECT_FALSE(logWindow->isVisible());
                 checked = true;

@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTreeView>
+#include <QTableView>
 #include <filesystem>
 #include <thread>
 
@@ -67,6 +67,14 @@ public:
     int connects = 0, logRawClicks = 0, portChanges = 0, baudChanges = 0, ipChanges = 0, rowSelections = 0;
     int lastRow = -1;
     std::function<void()> onConnect;
+    int escapesSeen = 0;
+    bool takeEscape = false;
+
+    bool PreTranslateMessage(MSG* msg) override {
+        if (msg->message != WM_KEYDOWN || msg->wParam != VK_ESCAPE) return CDialog::PreTranslateMessage(msg);
+        ++escapesSeen;
+        return takeEscape;
+    }
 
 protected:
     bool OnInitDialog() override {
@@ -117,6 +125,19 @@ BEGIN_MESSAGE_MAP(CQtOtherDlg, CDialog)
     ON_BN_CLICKED(IDC_OTHER_BUTTON, &CQtOtherDlg::OnPress)
 END_MESSAGE_MAP()
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 class QtBackendTest : public qttest::QtTest {
 protected:
     void SetUp() override {
@@ -142,7 +163,7 @@ TEST_F(QtBackendTest, RendersEachKindAsItsStandardWidgetInDialogUnits) {
     EXPECT_NE(Widget<QCheckBox>(dlg, IDC_LOG_RAW), nullptr);
     EXPECT_NE(Widget<QRadioButton>(dlg, IDC_SERIAL), nullptr);
     EXPECT_NE(Widget<QComboBox>(dlg, IDC_BAUD), nullptr);
-    EXPECT_NE(Widget<QTreeView>(dlg, IDC_FILES), nullptr);
+    EXPECT_NE(Widget<QTableView>(dlg, IDC_FILES), nullptr);
     EXPECT_NE(Widget<QProgressBar>(dlg, IDC_PROGRESS), nullptr);
     EXPECT_EQ(Widget(dlg, IDC_IP)->findChildren<QLineEdit*>().size(), 4);
     EXPECT_EQ(Top(dlg)->windowTitle(), "Qt Test");
@@ -218,7 +239,7 @@ TEST_F(QtBackendTest, InputOnTheWidgetsReachesTheHandlers) {
     auto* files = static_cast<CListCtrl*>(dlg.GetDlgItem(IDC_FILES));
     files->InsertItem(0, "A.CSC");
     files->InsertItem(1, "B.LUT");
-    auto* view = Widget<QTreeView>(dlg, IDC_FILES);
+    auto* view = Widget<QTableView>(dlg, IDC_FILES);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 0)).center());
     EXPECT_EQ(files->GetNextItem(-1, LVNI_SELECTED), 1);
     EXPECT_EQ(dlg.rowSelections, 1);
@@ -239,7 +260,7 @@ TEST_F(QtBackendTest, ProgramChangesReachTheWidgets) {
 
     // Rows: inserts, cell texts, deletes and clears, in the widget's model as they happen.
     auto* files = static_cast<CListCtrl*>(dlg.GetDlgItem(IDC_FILES));
-    QAbstractItemModel* model = Widget<QTreeView>(dlg, IDC_FILES)->model();
+    QAbstractItemModel* model = Widget<QTableView>(dlg, IDC_FILES)->model();
     files->InsertItem(0, "B.LUT");
     files->InsertItem(0, "A.CSC");
     files->InsertItem(2, "C.MCGD");
@@ -251,8 +272,19 @@ TEST_F(QtBackendTest, ProgramChangesReachTheWidgets) {
     EXPECT_EQ(model->index(1, 0).data().toString(), "C.MCGD");
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Size");
     files->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
-    EXPECT_TRUE(Widget<QTreeView>(dlg, IDC_FILES)->selectionModel()->isRowSelected(1, QModelIndex()));
+    EXPECT_TRUE(Widget<QTableView>(dlg, IDC_FILES)->selectionModel()->isRowSelected(1, QModelIndex()));
     EXPECT_EQ(dlg.rowSelections, 0);  // a selection by the program is not the user's
+
+    // A row scrolled into view is on screen at once, while the program keeps the loop busy.
+    Settle();
+    auto* view = Widget<QTableView>(dlg, IDC_FILES);
+    PaintCounter painted(view->viewport());
+    for (int i = 0; i < 60; ++i) files->InsertItem(files->GetItemCount(), "row " + std::to_string(i));
+    files->EnsureVisible(files->GetItemCount() - 1, false);
+    dlg.UpdateWindow();
+    EXPECT_GT(painted.paints, 0);
+    EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(model->index(model->rowCount() - 1, 0))));
+    EXPECT_EQ(model->index(model->rowCount() - 1, 0).data().toString(), "row 59");
     files->DeleteAllItems();
     EXPECT_EQ(model->rowCount(), 0);
 
@@ -329,6 +361,16 @@ TEST_F(QtBackendTest, ScreenReadersAndTheKeyboardReachEveryControl) {
     QTest::keyClick(Widget(dlg, IDC_TCP), Qt::Key_Down);  // wraps round within the group
     EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_SERIAL), BST_CHECKED);
 
+    // Keys go to PreTranslateMessage first; one it takes goes no further.
+    dlg.takeEscape = true;
+    fw::PostTask([&] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(dlg.escapesSeen, 1);
+        EXPECT_TRUE(dlg.IsWindowVisible());  // not cancelled
+        dlg.EndModalLoop(9);
+    });
+    EXPECT_EQ(dlg.RunModalLoop(), 9);
+
     // Return is the default button; Esc is IDCANCEL for a window that runs its own loop.
     int okClicks = 0;
     fw::PostTask([&] {
@@ -346,6 +388,7 @@ TEST_F(QtBackendTest, MessageBoxDisablesOnlyItsOwner) {
     CQtOtherDlg other;
     ASSERT_TRUE(other.Create(IDD_QT_OTHER));
     other.ShowWindow(SW_SHOWNA);
+    QTest::mouseClick(Widget(dlg, IDC_LOG_RAW), Qt::LeftButton);  // the focus is here before the box
     bool checked = false;
     fw::PostTask([&] {
         auto* box = Shown<QMessageBox>();
@@ -361,11 +404,26 @@ TEST_F(QtBackendTest, MessageBoxDisablesOnlyItsOwner) {
         QTest::mouseClick(Widget(other, IDC_OTHER_BUTTON), Qt::LeftButton);
         EXPECT_EQ(other.presses, 1);
         checked = true;
+        box->activateWindow();  // as the window manager does for the click on the box
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == box; }));
         QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
     });
     EXPECT_EQ(dlg.MessageBox("Line one\r\nline two", "ERROR", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), IDYES);
     EXPECT_TRUE(checked);
     EXPECT_TRUE(Top(dlg)->isEnabled());
+    // The owner is active again, with the focus where the box found it.
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Top(dlg); }));
+    Settle();
+    EXPECT_EQ(QApplication::focusWidget(), Widget(dlg, IDC_LOG_RAW));
+    EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(IDC_LOG_RAW));
+
+    // A box answered without leaving it: the focus stays on its control throughout.
+    fw::PostTask([&] { QTest::keyClick(Shown<QMessageBox>(), Qt::Key_Return); });
+    EXPECT_EQ(dlg.MessageBox("Again"), IDOK);
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Top(dlg); }));
+    Settle();
+    EXPECT_EQ(QApplication::focusWidget(), Widget(dlg, IDC_LOG_RAW));
+    EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(IDC_LOG_RAW));
     other.DestroyWindow();
 }
 

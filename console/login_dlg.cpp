@@ -1,0 +1,184 @@
+#include "console/login_dlg.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "link/cmd2_protocol.h"
+#include "link/curve_constants.h"
+#include "link/progress_dlg.h"
+#include "link/secure_exchange.h"
+#include "resources/kinetra/login_resources.h"
+
+namespace {
+
+constexpr char kProgressText[] =
+    "Attempting to login to projector...\r\nPlease wait for response (less than 3 seconds)...";
+constexpr int kProgressSteps = 5;
+constexpr char kStep1Failed[] = "ERROR: Login failed (step 1) !!";
+constexpr char kStep2Failed[] = "ERROR: Login failed (step 2) !!";
+constexpr char kLoginFailed[] = "ERROR: Login failed !!";
+constexpr char kErrorTitle[] = "ERROR";
+
+bool g_fieldTablesBuilt = false;
+
+static_assert(2 * kLoginFieldChars == kCmd2LoginBlockBytes);
+
+// The projector's curve, built for each exchange.
+CurveParams LoginCurve() { return CurveParams{kCurveFormFlag, kCurveA2, kCurveA6}; }
+
+// A point from the projector that the agreement may run on: on the curve (which the zero point
+// is not) and of the base point's prime order. A point of small order would make the agreed
+// point, and with it the cipher key, one of a handful that anyone can try.
+bool UsablePoint(const CurvePoint& p, const CurveParams& curve) {
+    if (!CurveIsOnCurve(p, curve)) return false;
+    CurvePoint t;
+    CurveMultiply(kCurveOrder, p, &t, curve);
+    return CurveIsZero(t);
+}
+
+// The secrets of one attempt, cleared on every way out.
+struct AttemptSecrets {
+    FieldElement scalar{};
+    CurvePoint agreed{};
+    uint8_t key[kExchangeKeyBytes] = {};
+    uint8_t block[kCmd2LoginBlockBytes] = {};
+    AttemptSecrets() = default;
+    AttemptSecrets(const AttemptSecrets&) = delete;
+    AttemptSecrets& operator=(const AttemptSecrets&) = delete;
+    ~AttemptSecrets() { explicit_bzero(this, sizeof *this); }
+};
+
+// User identifier in bytes 0-31, password in 32-63, each zero-padded and without a terminator
+// when it fills its field.
+void FillLoginBlock(const std::string& userId, const std::string& password, uint8_t block[kCmd2LoginBlockBytes]) {
+    std::memset(block, 0, kCmd2LoginBlockBytes);
+    std::memcpy(block, userId.data(), std::min(userId.size(), kLoginFieldChars));
+    std::memcpy(block + kLoginFieldChars, password.data(), std::min(password.size(), kLoginFieldChars));
+}
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+bool LoginToProjector(CWnd* owner, const std::string& userId, const std::string& password) {
+    std::optional<CProgressIndicatorDlg> progress(std::in_place, owner);
+    progress->SetRange(kProgressSteps);
+    progress->SetText(kProgressText);
+    progress->SetPos(0);
+    auto fail = [&](const char* text) {
+        fw::ShowMessageBox(owner, text, kErrorTitle, MB_OK | MB_ICONSTOP);
+        progress.reset();
+        return false;
+    };
+
+    CCmd2Protocol* lib = g_pCmd2Protocol;
+    if (lib == nullptr) return fail(kStep1Failed);
+    uint8_t wire[kCmd2PointBlockBytes];
+    if (lib->SetLoginStep1(wire) != kCmd2Ok) return fail(kStep1Failed);
+    CurvePoint base;
+    CurvePointFromBytes(wire, &base);
+    if (!g_fieldTablesBuilt) {
+        FieldInitTables();
+        g_fieldTablesBuilt = true;
+    }
+    const CurveParams curve = LoginCurve();
+    if (!UsablePoint(base, curve)) return fail(kStep1Failed);
+    progress->SetPos(1);
+
+    AttemptSecrets secrets;
+    CurvePoint own;
+    // Without a secure random scalar the exchange does not go on.
+    if (!FieldRandom(&secrets.scalar)) return fail(kStep2Failed);
+    CurveMultiply(secrets.scalar, base, &own, curve);
+    if (CurveIsZero(own)) return fail(kStep2Failed);
+    progress->SetPos(2);
+
+    CurvePointToBytes(own, wire);
+    uint8_t theirsWire[kCmd2PointBlockBytes];
+    if (lib->SetLoginStep2(wire, theirsWire) != kCmd2Ok) return fail(kStep2Failed);
+    CurvePoint theirs;
+    CurvePointFromBytes(theirsWire, &theirs);
+    if (!UsablePoint(theirs, curve)) return fail(kStep2Failed);
+    progress->SetPos(3);
+
+    CurveMultiply(secrets.scalar, theirs, &secrets.agreed, curve);
+    if (CurveIsZero(secrets.agreed)) return fail(kStep2Failed);
+    progress->SetPos(4);
+
+    FillLoginBlock(userId, password, secrets.block);
+    CurveDeriveKey(secrets.agreed, secrets.key);
+    Rc4SetKey(secrets.key, kExchangeKeyBytes);
+    Rc4Crypt(secrets.block, kCmd2LoginBlockBytes, secrets.block);
+    if (lib->SetLoginStep3(secrets.block) != kCmd2Ok) return fail(kLoginFailed);
+    progress->SetPos(kProgressSteps);
+    progress.reset();
+    return true;
+}
+
+// ---- CProjectorLoginDlg ----
+
+BEGIN_MESSAGE_MAP(CProjectorLoginDlg, CDialog)
+    ON_BN_CLICKED(IDOK, &CProjectorLoginDlg::OnOK)
+    ON_EN_CHANGE(IDC_LOGIN_USER_ID, &CProjectorLoginDlg::OnUserIdChange)
+    ON_EN_CHANGE(IDC_LOGIN_PASSWORD, &CProjectorLoginDlg::OnPasswordChange)
+END_MESSAGE_MAP()
+
+CProjectorLoginDlg::CProjectorLoginDlg(CWnd* parent) : CDialog(IDD_PROJECTOR_LOGIN, parent) {}
+
+CProjectorLoginDlg::~CProjectorLoginDlg() { explicit_bzero(m_password.data(), m_password.size()); }
+
+void CProjectorLoginDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_LOGIN_USER_ID, m_userIdEdit);
+    DDX_Text(pDX, IDC_LOGIN_USER_ID, m_userId);
+    DDX_Text(pDX, IDC_LOGIN_PASSWORD, m_password);
+}
+
+bool CProjectorLoginDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    m_userIdEdit.SetFocus();
+    return false;  // the focus has been set
+}
+
+void CProjectorLoginDlg::OnOK() {
+    if (!UpdateData(true)) return;
+    m_succeeded = LoginToProjector(this, m_userId, m_password);
+    CDialog::OnOK();
+}
+
+bool CProjectorLoginDlg::GetResult(std::string& userId, std::string& password) const {
+    if (!m_succeeded) return false;
+    userId = m_userId;
+    password = m_password;
+    return true;
+}
+
+namespace {
+
+// Keeps an edit within the field's size as the user types: of what was just put in before the
+// caret, the part beyond the limit is taken out again, as an edit with a text limit refuses it.
+// A text the program set (the caret at the start) is cut at its end.
+void KeepWithinField(CWnd* control) {
+    auto* edit = dynamic_cast<CEdit*>(control);
+    if (edit == nullptr) return;
+    std::string text = edit->GetWindowText();
+    if (text.size() <= kLoginFieldChars) return;
+    const std::size_t excess = text.size() - kLoginFieldChars;
+    int start = 0, end = 0;
+    edit->GetSel(start, end);
+    const std::size_t caret = static_cast<std::size_t>(std::max(start, end));
+    std::size_t from = caret >= excess && caret <= text.size() ? caret - excess : kLoginFieldChars;
+    std::size_t to = caret >= excess && caret <= text.size() ? caret : text.size();
+    // Whole characters only.
+    while (from > 0 && IsContinuationByte(text[from])) --from;
+    text.erase(from, to - from);
+    edit->SetWindowText(text);  // reports a change again, now within the limit
+    edit->SetSel(static_cast<int>(from), static_cast<int>(from));
+}
+
+}  // namespace
+
+void CProjectorLoginDlg::OnUserIdChange() { KeepWithinField(GetDlgItem(IDC_LOGIN_USER_ID)); }
+
+void CProjectorLoginDlg::OnPasswordChange() { KeepWithinField(GetDlgItem(IDC_LOGIN_PASSWORD)); }

@@ -1,0 +1,148 @@
+#pragma once
+// The main frame of a single-document program: a top-level window built from a template that
+// holds the frame's own controls (a dialog bar, the view, the status pane), plus the menu bar,
+// toolbar and accelerators kept as data. Commands (menu items, toolbar buttons, accelerators)
+// go through the frame's message map as EV_CLICKED with the command id; before a command runs
+// and whenever a backend draws a menu, the frame's update handler says whether it is enabled
+// and ticked.
+#include <string>
+#include <vector>
+
+#include "framework/wnd.h"
+
+namespace fw {
+
+struct MenuItemResource {
+    int id = 0;        // 0: a separator
+    std::string text;  // "&" marks the mnemonic, "\t" starts the accelerator's name
+};
+
+struct MenuResource {
+    std::string caption;
+    std::vector<MenuItemResource> items;
+};
+
+struct MenuBarResource {
+    int id = 0;
+    std::vector<MenuResource> menus;
+};
+
+struct ToolbarResource {
+    int id = 0;
+    std::vector<int> buttons;  // command ids in order; 0: a separator
+};
+
+// Modifier bits of an accelerator.
+constexpr unsigned kAccelCtrl = 1u << 0;
+constexpr unsigned kAccelShift = 1u << 1;
+constexpr unsigned kAccelAlt = 1u << 2;
+
+struct AccelResource {
+    std::string key;  // "C", "Insert", "Delete", "Backspace", "F6", ...
+    unsigned modifiers = 0;
+    int command = 0;
+};
+
+struct AccelTableResource {
+    int id = 0;
+    std::vector<AccelResource> entries;
+};
+
+// The data stays owned by the caller, as for dialog templates.
+void RegisterMenuBars(const std::vector<MenuBarResource>& menus);
+const MenuBarResource* FindMenuBar(int id);
+void RegisterToolbars(const std::vector<ToolbarResource>& toolbars);
+const ToolbarResource* FindToolbar(int id);
+void RegisterAccelTables(const std::vector<AccelTableResource>& tables);
+const AccelTableResource* FindAccelTable(int id);
+
+// What a backend draws of a frame beyond its template: set by LoadFrame.
+struct FrameParts {
+    const MenuBarResource* menu = nullptr;
+    const ToolbarResource* toolbar = nullptr;
+    const AccelTableResource* accelerators = nullptr;
+    std::vector<std::string> indicators;  // status-bar panes after the message pane
+};
+
+}  // namespace fw
+
+// Standard frame command ids.
+constexpr int ID_VIEW_TOOLBAR = 59392;
+constexpr int ID_VIEW_STATUS_BAR = 59393;
+
+// Enabling and tick of one command, filled by the frame's update handler.
+class CCmdUI {
+public:
+    explicit CCmdUI(int id) : m_nID(id) {}
+    void Enable(bool on = true) { m_enabled = on; }
+    void SetCheck(int check = 1) { m_checked = check != 0; }
+    bool Enabled() const { return m_enabled; }
+    bool Checked() const { return m_checked; }
+    int m_nID;
+
+private:
+    bool m_enabled = false;
+    bool m_checked = false;
+};
+
+class CFrameWnd : public CDialog {
+public:
+    CFrameWnd();
+    ~CFrameWnd() override;
+
+    // Builds the frame from template, menu bar, toolbar and accelerator table `resourceId`
+    // (those that are registered), runs OnCreate, sets the title and shows it. False when the
+    // template is missing or OnCreate returns -1.
+    bool LoadFrame(int resourceId);
+
+    // Whether a command may run now and whether it is ticked.
+    CCmdUI QueryCommand(int id);
+    // A menu item, toolbar button or accelerator: runs the command when it is enabled. False
+    // when it is disabled or nothing handles it.
+    bool ExecuteCommand(int id);
+    // Whether the frame's menu bar or toolbar offers the command.
+    bool InMenu(int id) const;
+    bool InToolbar(int id) const;
+
+    const fw::FrameParts& Parts() const { return m_parts; }
+    bool ToolbarVisible() const { return m_toolbarVisible; }
+    bool StatusBarVisible() const { return m_statusVisible; }
+
+    // The status bar's message pane (a control of the template, when it has one).
+    void SetMessageText(const std::string& text);
+    std::string GetMessageText() const { return m_message; }
+    // The prompt of a command (its string before "\n"), shown while the menu item is highlighted.
+    static std::string CommandPrompt(int id);
+    static std::string CommandToolTip(int id);  // the text after "\n"
+
+    bool DestroyWindow() override;
+
+protected:
+    // After the window and its controls exist, before it is shown; -1 refuses the frame.
+    virtual int OnCreate() { return 0; }
+    virtual void OnUpdateFrameTitle() {}
+    // Default: enabled when the message map has a handler.
+    virtual void OnUpdateCommand(CCmdUI& ui);
+    // Enter in the frame (no default button): nothing by default.
+    virtual void OnEnterKey() {}
+
+    void SetStatusPaneId(int id) { m_statusPaneId = id; }
+    void SetIndicators(std::vector<std::string> indicators) { m_parts.indicators = std::move(indicators); }
+
+    void OnOK() override { OnEnterKey(); }
+    void OnCancel() override {}
+    void OnClose() override { DestroyWindow(); }
+    void OnViewToolbar();
+    void OnViewStatusBar();
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    fw::FrameParts m_parts;
+    std::string m_message;
+    int m_statusPaneId = 0;
+    bool m_toolbarVisible = true;
+    bool m_statusVisible = true;
+};
+
+#define ON_COMMAND(id, fn) ON_EVENT(::fw::EV_CLICKED, id, fn)

@@ -1,0 +1,136 @@
+#include "resources/quillon/quillon_resources.h"
+
+#include <vector>
+
+#include "framework/dialog_template.h"
+#include "framework/frame.h"
+#include "framework/resources.h"
+#include "terminal/command_ids.h"
+
+namespace quillon {
+
+namespace {
+
+using fw::ControlTemplate;
+using fw::DialogTemplate;
+using fw::Kind;
+
+constexpr uint32_t kPopup = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+
+// The frame: the connection bar's row on top, the view below it, the status pane at the bottom.
+const std::vector<DialogTemplate>& Templates() {
+    static const std::vector<DialogTemplate> templates = {
+        {IDR_MAINFRAME, "Quillon", 420, 260, kPopup | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME,
+         {
+             {1001, Kind::ComboBox, "", {2, 2, 230, 100}, WS_TABSTOP | WS_VSCROLL},
+             {1002, Kind::IPAddress, "", {236, 2, 110, 13}, WS_TABSTOP},
+             {1023, Kind::ComboBox, "", {350, 2, 66, 100}, WS_TABSTOP},
+             {kViewId, Kind::Edit, "", {0, 18, 420, 228},
+              WS_TABSTOP | WS_VSCROLL | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY},
+             {kStatusPaneId, Kind::Static, "Ready", {0, 248, 420, 12}, SS_SUNKEN},
+         }},
+        {IDD_ABOUTBOX, "About Quillon", 235, 55, kPopup | DS_MODALFRAME,
+         {
+             {kAboutVersionId, Kind::Static, "", {40, 10, 119, 8}, 0},
+             {0, Kind::Static, "Copyright (C) Ostrelle", {40, 25, 119, 8}, 0},
+             {IDOK, Kind::Button, "OK", {178, 7, 50, 14}, WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON},
+         }},
+        {IDD_PASSWORD, "Password Dialog", 186, 60, kPopup | DS_MODALFRAME,
+         {
+             {0, Kind::Static, "Enter Password:", {7, 10, 60, 8}, 0},
+             {kPasswordEditId, Kind::Edit, "", {70, 8, 109, 13}, WS_TABSTOP | WS_BORDER | ES_PASSWORD | ES_AUTOHSCROLL},
+             {IDOK, Kind::Button, "OK", {36, 38, 50, 14}, WS_TABSTOP | BS_DEFPUSHBUTTON},
+             {IDCANCEL, Kind::Button, "Cancel", {100, 38, 50, 14}, WS_TABSTOP},
+         }},
+    };
+    return templates;
+}
+
+using fw::MenuItemResource;
+
+const std::vector<fw::MenuBarResource>& Menus() {
+    static const std::vector<fw::MenuBarResource> menus = {
+        {IDR_MAINFRAME,
+         {
+             {"&File",
+              {{kCmdSaveLogAs, "Save log &As..."},
+               {kCmdAlwaysLogFile, "Always &Log file"},
+               {0, ""},
+               {kCmdOpenScript, "&Open script file..."},
+               {kCmdStartScript, "&Start Script"},
+               {0, ""},
+               {kCmdExit, "E&xit"}}},
+             {"&Connection", {{kCmdConnect, "Co&nnect"}, {kCmdDisconnect, "&Disconnect"}, {kCmdSendCommand, "&Send Command"}}},
+             {"&Edit", {{kCmdClear, "Clea&r\tCtrl+Del"}, {kCmdCopy, "&Copy\tCtrl+C"}}},
+             {"&View",
+              {{ID_VIEW_TOOLBAR, "&Toolbar"},
+               {ID_VIEW_STATUS_BAR, "&Status Bar"},
+               {kCmdSetFont, "Set Font..."},
+               {kCmdCustomize, "Customize ..."}}},
+             {"Tools", {{kCmdFactoryInfo, "Factory Info"}}},
+             {"&Help", {{kCmdAbout, "&About Quillon..."}}},
+         }},
+    };
+    return menus;
+}
+
+const std::vector<fw::ToolbarResource>& Toolbars() {
+    static const std::vector<fw::ToolbarResource> toolbars = {
+        {IDR_MAINFRAME,
+         {kCmdConnect, kCmdDisconnect, kCmdSendCommand, kCmdFactoryInfo, 0, kCmdSave, 0, kCmdCut, kCmdCopy, kCmdPaste, 0,
+          kCmdPrint, 0, kCmdAbout}},
+    };
+    return toolbars;
+}
+
+const std::vector<fw::AccelTableResource>& Accelerators() {
+    using fw::kAccelAlt;
+    using fw::kAccelCtrl;
+    using fw::kAccelShift;
+    static const std::vector<fw::AccelTableResource> tables = {
+        {IDR_MAINFRAME,
+         {
+             {"C", kAccelCtrl, kCmdCopy},
+             {"Insert", kAccelCtrl, kCmdCopy},
+             {"Insert", kAccelShift, kCmdPaste},
+             {"Z", kAccelCtrl, kCmdUndo},
+             {"Backspace", kAccelAlt, kCmdUndo},
+             {"S", kAccelCtrl, kCmdSave},
+             {"P", kAccelCtrl, kCmdPrint},
+             {"Delete", kAccelCtrl, kCmdClear},
+             {"F6", 0, kCmdNextPane},
+             {"F6", kAccelShift, kCmdPrevPane},
+         }},
+    };
+    return tables;
+}
+
+const std::vector<fw::StringResource>& Strings() {
+    static const std::vector<fw::StringResource> strings = {
+        {IDR_MAINFRAME, "Quillon\n\nTabbet\n\n\nQuillon.Document\nTabbet Document"},
+        {IDS_SOCKETS_INIT_FAILED, "Windows sockets initialization failed."},
+        {kCmdClear, "Clear log data on the screen"},
+        {kCmdSetFont, "Change font"},
+        {kCmdConnect, "Connect to projector\nConnect"},
+        {kCmdDisconnect, "Disconnect projector\nDisconnect"},
+        {kCmdFactoryInfo, "Factory Information\nFactory Information"},
+        {kCmdSendCommand, "Send command to projector\nSend Command"},
+        {kCmdAlwaysLogFile, "Always save log data to file"},
+        {kCmdCustomize, "Customize window's setting"},
+        {kCmdOpenScript, "Open script file for debugging\nOpen"},
+        {kCmdStartScript, "Start running script"},
+    };
+    return strings;
+}
+
+}  // namespace
+
+void RegisterQuillonResources() {
+    fw::RegisterDialogTemplates(Templates());
+    fw::RegisterMenuBars(Menus());
+    fw::RegisterToolbars(Toolbars());
+    fw::RegisterAccelTables(Accelerators());
+    fw::RegisterStringTable(Strings());
+}
+
+}  // namespace quillon

@@ -1,0 +1,172 @@
+#include "terminal/main_frame.h"
+
+#include "framework/app.h"
+#include "resources/quillon/quillon_resources.h"
+#include "terminal/command_ids.h"
+#include "terminal/quillon_dialogs.h"
+#include "terminal/quillon_version.h"
+
+using namespace quillon;
+
+// --- CConnectionBar ------------------------------------------------------------------------
+
+CWnd* CConnectionBar::Item(int id) const { return m_frame.GetSafeHwnd() != nullptr ? m_frame.GetDlgItem(id) : nullptr; }
+
+void CConnectionBar::Initialise(const AddressBytes& address) {
+    SetStoredAddress(address);
+    if (auto* port = static_cast<CComboBox*>(Item(kPortBoxId))) {
+        port->ResetContent();
+        for (const char* item : kPortItems) port->AddString(item);
+        port->SetCurSel(0);
+    }
+    if (CWnd* box = Item(kCommandBoxId)) box->EnableWindow(false);
+}
+
+void CConnectionBar::SetStoredAddress(const AddressBytes& a) {
+    if (auto* ip = static_cast<CIPAddressCtrl*>(Item(kAddressControlId))) ip->SetAddress(a[0], a[1], a[2], a[3]);
+}
+
+void CConnectionBar::ShowHistory(const CommandHistory& history) {
+    auto* box = static_cast<CComboBox*>(Item(kCommandBoxId));
+    if (box == nullptr || box->GetCount() == static_cast<int>(history.Items().size())) return;
+    const std::string text = box->GetWindowText();
+    box->ResetContent();
+    for (const std::string& item : history.Items()) box->AddString(item);
+    box->SetWindowText(text);
+}
+
+std::string CConnectionBar::GetCommandText() const {
+    CWnd* box = Item(kCommandBoxId);
+    return box != nullptr ? box->GetWindowText() : std::string();
+}
+
+std::string CConnectionBar::GetPortText() const {
+    CWnd* box = Item(kPortBoxId);
+    return box != nullptr ? box->GetWindowText() : std::string();
+}
+
+std::array<uint8_t, 4> CConnectionBar::GetAddress() const {
+    std::array<uint8_t, 4> a{};
+    if (auto* ip = static_cast<CIPAddressCtrl*>(Item(kAddressControlId))) ip->GetAddress(a[0], a[1], a[2], a[3]);
+    return a;
+}
+
+void CConnectionBar::EnableForConnection(bool connected) {
+    if (CWnd* w = Item(kCommandBoxId)) w->EnableWindow(connected);
+    if (CWnd* w = Item(kAddressControlId)) w->EnableWindow(!connected);
+    if (CWnd* w = Item(kPortBoxId)) w->EnableWindow(!connected);
+}
+
+void CConnectionBar::FocusCommandBox() {
+    if (CWnd* w = Item(kCommandBoxId)) w->SetFocus();
+}
+
+// --- CQuillonView --------------------------------------------------------------------------
+
+void CQuillonView::Bind(CWnd& frame, int id, TrafficLog& traffic) {
+    m_traffic = &traffic;
+    if (fw::Window* frameWs = frame.GetSafeHwnd())
+        if (fw::Window* control = frameWs->FindChild(id)) Attach(control);
+    traffic.SetChangedListener([this] { Refresh(); });
+    Refresh();
+}
+
+void CQuillonView::Refresh() {
+    if (m_traffic == nullptr || GetSafeHwnd() == nullptr) return;
+    SetWindowText(m_traffic->Text());
+    const int end = static_cast<int>(m_traffic->Text().size());
+    SetSel(end, end);  // the last line in view
+}
+
+// --- CQuillonDoc ---------------------------------------------------------------------------
+
+void CQuillonDoc::OnFileSaveAs(CWnd* owner) {
+    CFileDialog dlg(false, std::string(), std::string(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, std::string(), owner);
+    if (dlg.DoModal() != IDOK) return;
+    OnSaveDocument(dlg.GetPathName());
+}
+
+// --- CMainFrame ----------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+    ON_COMMAND(kCmdConnect, &CMainFrame::OnConnectProjector)
+    ON_COMMAND(kCmdDisconnect, &CMainFrame::OnDisconnect)
+    ON_COMMAND(kCmdSendCommand, &CMainFrame::OnSendCommand)
+    ON_COMMAND(kCmdFactoryInfo, &CMainFrame::OnFactoryInfo)
+    ON_COMMAND(kCmdAlwaysLogFile, &CMainFrame::OnToggleLogFile)
+    ON_COMMAND(kCmdOpenScript, &CMainFrame::OnOpenScript)
+    ON_COMMAND(kCmdStartScript, &CMainFrame::OnStartScript)
+    ON_COMMAND(kCmdClear, &CMainFrame::OnClear)
+    ON_COMMAND(kCmdSaveLogAs, &CMainFrame::OnSaveLogAs)
+    ON_COMMAND(kCmdAbout, &CMainFrame::OnAppAbout)
+    ON_COMMAND(kCmdExit, &CMainFrame::OnAppExit)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame(plat::SettingsStore& settings, std::string logPath)
+    : m_settings(settings), m_logPath(std::move(logPath)), m_wndDlgBar(*this) {}
+
+CMainFrame::~CMainFrame() {
+    if (m_session) m_session->Shutdown();
+    if (GetSafeHwnd() != nullptr) CFrameWnd::DestroyWindow();
+}
+
+int CMainFrame::OnCreate() {
+    m_session = std::make_unique<TerminalSession>(m_wndDlgBar, *this, m_settings, m_logPath);
+    m_doc = std::make_unique<CQuillonDoc>(*m_session);
+    SetStatusPaneId(kStatusPaneId);
+    SetIndicators({"CAP", "NUM", "SCRL"});
+    m_view.Bind(*this, kViewId, m_session->Traffic());
+    m_wndDlgBar.Initialise(m_session->InitialAddress());
+    return 0;
+}
+
+void CMainFrame::OnUpdateFrameTitle() { SetWindowText(FormatFrameTitle()); }
+
+void CMainFrame::OnUpdateCommand(CCmdUI& ui) {
+    if (m_session) {
+        const CommandUi state = m_session->QueryCommand(ui.m_nID);
+        if (state.handled) {
+            ui.Enable(state.enabled);
+            ui.SetCheck(state.checked);
+            return;
+        }
+    }
+    CFrameWnd::OnUpdateCommand(ui);
+}
+
+bool CMainFrame::DestroyWindow() {
+    if (m_session) m_session->Shutdown();  // the script first, then the connection
+    return CFrameWnd::DestroyWindow();
+}
+
+std::optional<std::string> CMainFrame::AskFactoryPassword() {
+    CPasswordDlg dlg(this);
+    if (dlg.DoModal() != IDOK) return std::nullopt;
+    return dlg.m_password;
+}
+
+void CMainFrame::RunFactoryInformation(FactoryInformation& info) {
+    (void)info;  // the factory-information dialog is not built yet
+}
+
+void CMainFrame::OnEnterKey() {
+    m_session->OnEnterInBar();
+    m_wndDlgBar.ShowHistory(m_session->History());
+}
+
+void CMainFrame::OnConnectProjector() { m_session->OnConnectProjector(); }
+void CMainFrame::OnDisconnect() { m_session->Disconnect(); }
+void CMainFrame::OnSendCommand() { m_session->OnSendCommand(); }
+void CMainFrame::OnFactoryInfo() { m_session->OnFactoryInfo(); }
+void CMainFrame::OnToggleLogFile() { m_session->OnToggleLogFile(); }
+void CMainFrame::OnOpenScript() { m_session->OnOpenScript(); }
+void CMainFrame::OnStartScript() { m_session->OnStartScript(); }
+void CMainFrame::OnClear() { m_session->OnClear(); }
+void CMainFrame::OnSaveLogAs() { m_doc->OnFileSaveAs(this); }
+
+void CMainFrame::OnAppAbout() {
+    CQuillonAboutDlg dlg(this);
+    dlg.DoModal();
+}
+
+void CMainFrame::OnAppExit() { DestroyWindow(); }

@@ -1,0 +1,103 @@
+#pragma once
+// Quillon's windows around the session: the main frame with its connection bar, the traffic
+// view and the document.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "framework/controls.h"
+#include "framework/frame.h"
+#include "platform/settings.h"
+#include "terminal/terminal_session.h"
+
+class CMainFrame;
+
+// The bar's controls live in the frame's own template (the row above the view).
+class CConnectionBar : public quillon::IConnectionBar {
+public:
+    explicit CConnectionBar(CMainFrame& frame) : m_frame(frame) {}
+
+    // The first time the bar is shown: the address, the first port item, the command box disabled.
+    void Initialise(const quillon::AddressBytes& address);
+    void SetStoredAddress(const quillon::AddressBytes& address);
+    // The command box's list follows the session's history.
+    void ShowHistory(const quillon::CommandHistory& history);
+
+    std::string GetCommandText() const override;
+    std::string GetPortText() const override;
+    std::array<uint8_t, 4> GetAddress() const override;
+    void EnableForConnection(bool connected) override;
+    void FocusCommandBox() override;
+
+private:
+    CWnd* Item(int id) const;
+    CMainFrame& m_frame;
+};
+
+// The traffic view: a read-only text control showing the session's traffic, newest at the end.
+class CQuillonView : public CEdit {
+public:
+    void Bind(CWnd& frame, int id, quillon::TrafficLog& traffic);
+    void Refresh();  // the text, scrolled to its end
+
+private:
+    quillon::TrafficLog* m_traffic = nullptr;
+};
+
+// No data of its own: a new document clears the view; saving writes the view's text raw.
+class CQuillonDoc {
+public:
+    explicit CQuillonDoc(quillon::TerminalSession& session) : m_session(session) {}
+    void OnNewDocument() { m_session.OnNewDocument(); }
+    bool OnSaveDocument(const std::string& path) { return m_session.SaveDocument(path); }
+    void OnFileSaveAs(CWnd* owner);
+
+private:
+    quillon::TerminalSession& m_session;
+};
+
+class CMainFrame : public CFrameWnd, public quillon::IFactoryDialogs {
+public:
+    // logPath: "quillon.log" in the folder the program started in.
+    CMainFrame(plat::SettingsStore& settings, std::string logPath);
+    ~CMainFrame() override;
+
+    bool DestroyWindow() override;
+
+    quillon::TerminalSession& Session() { return *m_session; }
+    CConnectionBar& Bar() { return m_wndDlgBar; }
+    CQuillonView& View() { return m_view; }
+    CQuillonDoc& Document() { return *m_doc; }
+
+    // IFactoryDialogs
+    std::optional<std::string> AskFactoryPassword() override;
+    void RunFactoryInformation(quillon::FactoryInformation& info) override;
+
+protected:
+    int OnCreate() override;
+    void OnUpdateFrameTitle() override;
+    void OnUpdateCommand(CCmdUI& ui) override;
+    void OnEnterKey() override;
+
+    void OnConnectProjector();
+    void OnDisconnect();
+    void OnSendCommand();
+    void OnFactoryInfo();
+    void OnToggleLogFile();
+    void OnOpenScript();
+    void OnStartScript();
+    void OnClear();
+    void OnSaveLogAs();
+    void OnAppAbout();
+    void OnAppExit();
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    plat::SettingsStore& m_settings;
+    std::string m_logPath;
+    CConnectionBar m_wndDlgBar;
+    CQuillonView m_view;
+    std::unique_ptr<quillon::TerminalSession> m_session;
+    std::unique_ptr<CQuillonDoc> m_doc;
+};

@@ -14,10 +14,10 @@
 namespace {
 
 constexpr int kAfterBootOnlyMs = 200;
-constexpr uint8_t kEthernetItemsRead[] = {
-    kEthernetItemCurrentHostName,  kEthernetItemCurrentIpAddress,      kEthernetItemIpAddress,
-    kEthernetItemCurrentSubnetMask, kEthernetItemSubnetMask,           kEthernetItemCurrentDefaultGateway,
-    kEthernetItemCurrentDnsServers, kEthernetItemMacAddress};
+constexpr uint8_t kEthernetItemsRead[] = {kEthernetItemCurrentHostName,   kEthernetItemCurrentIpAddress,
+                                          kEthernetItemIpAddress,         kEthernetItemCurrentSubnetMask,
+                                          kEthernetItemSubnetMask,        kEthernetItemCurrentDefaultGateway,
+                                          kEthernetItemCurrentDnsServers, kEthernetItemMacAddress};
 
 std::string Printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string Printf(const char* fmt, ...) {
@@ -182,7 +182,7 @@ std::vector<PartRead> FormatterParts(const CProjectorInfo& info) {
     case kFmtInterfaceE2: return {{0x20, kVerE2Hitachi}, {0x21, kVerE2Fpga}, {0x22, kVerE2Prom}};
     case kFmtInterfaceFib: return {{0x30, kVerFibHitachi}, {0x31, kVerFibFpga}};
     case kFmtInterfaceEfib: {
-        const int seq = info.formatterType == kFormatterKorrin    ? kVerEfibSeqKorrin
+        const int seq = info.formatterType == kFormatterKorrin     ? kVerEfibSeqKorrin
                         : info.formatterType == kFormatterSxgaPlus ? kVerEfibSeqSxgaPlus
                                                                    : -1;
         return {{0x32, kVerEfibBoot}, {0x30, kVerEfibMain}, {0x31, kVerEfibFpga}, {0x35, seq}};
@@ -317,7 +317,8 @@ void AddModularTable(std::string& text, const CProjectorInfo& info) {
                                                           "  Slave Seq  "};
     for (int part = 0; part < kModularParts; ++part) {
         text += kRows[part];
-        for (int colour = 0; colour < kModularColours; ++colour) text += ModularCell(info.modular[colour][part].version);
+        for (int colour = 0; colour < kModularColours; ++colour)
+            text += ModularCell(info.modular[colour][part].version);
         text += "\r\n";
     }
     if (info.formatterType != kFormatterKorrin) return;
@@ -356,9 +357,7 @@ void AddFormatterSection(std::string& text, const CProjectorInfo& info) {
         for (int entry : {kVerFfibFpgaBoot, kVerFfibFpgaMain, kVerFfibStartupFpga, kVerFfibDegamma, kVerFfibOemData})
             AddEntry(text, info, entry, " \r\n");
         break;
-    default:
-        text += "Fmt-Interface Board Type = ??\r\n";
-        break;
+    default: text += "Fmt-Interface Board Type = ??\r\n"; break;
     }
     const int type = info.formatterType;
     if (type == kFormatterNone) return;
@@ -366,7 +365,8 @@ void AddFormatterSection(std::string& text, const CProjectorInfo& info) {
     text += FormatterTypeLine(type);
     if (type == kFormatterSxga || type == kFormatterKorrin || type == kFormatterSxgaPlus) AddModularTable(text, info);
     if (type == kFormatterLx25Lvds || type == kFormatterLx25Ddr)
-        for (int entry : {kVerFfibSatellites, kVerFfibSequence, kVerFfibVantoData}) AddEntry(text, info, entry, " \r\n");
+        for (int entry : {kVerFfibSatellites, kVerFfibSequence, kVerFfibVantoData})
+            AddEntry(text, info, entry, " \r\n");
 }
 
 std::string BootInterfaceBoardLine(CCmd2Protocol& p) {

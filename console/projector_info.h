@@ -10,13 +10,13 @@
 enum BoardVersionEntry {
     kVerArmBoot = 0,
     kVerArmMain = 1,
-    kVerIntfFpga0 = 2,   // interface board type 0
-    kVerIntfFpga1 = 3,   // interface board type above 0
+    kVerIntfFpga0 = 2,  // interface board type 0
+    kVerIntfFpga1 = 3,  // interface board type above 0
     kVerDspBoot = 4,
     kVerDspDiag = 5,
     kVerDspMain = 6,
-    kVerProcFpga0 = 7,   // processor board type 0
-    kVerProcFpga1 = 8,   // processor board type 1
+    kVerProcFpga0 = 7,  // processor board type 0
+    kVerProcFpga1 = 8,  // processor board type 1
     kVerIntfAdPic = 9,
     kVerE2Hitachi = 10,
     kVerE2Fpga = 11,
@@ -51,12 +51,12 @@ constexpr int kFmtInterfaceFfib = 3;
 // Formatter types.
 constexpr int kFormatterBootMode = -2;  // unknown: every formatter colour runs its boot part
 constexpr int kFormatterUnknown = -1;
-constexpr int kFormatterNone = 0;       // E2
+constexpr int kFormatterNone = 0;  // E2
 constexpr int kFormatterSxga = 1;
 constexpr int kFormatterKorrin = 2;
 constexpr int kFormatterSxgaPlus = 3;
-constexpr int kFormatterLx25Lvds = 4;   // LX25/RLDRAM LVDS satellite
-constexpr int kFormatterLx25Ddr = 5;    // LX25/RLDRAM DDR satellite
+constexpr int kFormatterLx25Lvds = 4;  // LX25/RLDRAM LVDS satellite
+constexpr int kFormatterLx25Ddr = 5;   // LX25/RLDRAM DDR satellite
 
 // A modular formatter: three colours of four parts each.
 constexpr int kModularColours = 3;

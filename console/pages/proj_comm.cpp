@@ -146,30 +146,30 @@ private:
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CProjComm, CPropertyPage)
-    ON_BN_CLICKED(IDC_SERIAL_PORT, &CProjComm::OnSerialPort)
-    ON_BN_CLICKED(IDC_EXTERNAL_ETHERNET_PORT, &CProjComm::OnExternalEthernetPort)
-    ON_BN_CLICKED(IDC_OEM_ETHERNET_PORT, &CProjComm::OnOemEthernetPort)
-    ON_BN_CLICKED(IDC_SERVER_ETHERNET_PORT, &CProjComm::OnServerEthernetPort)
-    ON_CBN_SELCHANGE(IDC_BAUD_RATE, &CProjComm::OnBaudRateChange)
-    ON_EN_KILLFOCUS(IDC_HOST_NAME, &CProjComm::OnHostNameKillFocus)
-    ON_BN_CLICKED(IDC_GET_PROJECTOR_LIST, &CProjComm::OnGetProjectorList)
-    ON_BN_CLICKED(IDC_STAY_IN_BOOT, &CProjComm::OnStayInBootApp)
-    ON_BN_CLICKED(IDC_PING, &CProjComm::OnPing)
-    ON_BN_CLICKED(IDC_LOGIN, &CProjComm::OnLogin)
-    ON_BN_CLICKED(IDC_LOGOUT, &CProjComm::OnLogout)
-    ON_BN_CLICKED(IDC_RESET_PROJECTOR, &CProjComm::OnResetProjector)
-    ON_BN_CLICKED(IDC_DEFAULT_LOGIN_LEVELS, &CProjComm::OnDefaultLoginLevels)
-    ON_BN_CLICKED(IDC_DISPLAY_SYSTEM_LOG, &CProjComm::OnDisplaySystemLog)
-    ON_BN_CLICKED(IDC_INSERT_SYSTEM_LOG, &CProjComm::OnInsertSystemLog)
-    ON_BN_CLICKED(IDC_MODIFY_ETHERNET_CONFIG, &CProjComm::OnModifyEthernetConfig)
-    ON_BN_CLICKED(IDC_LOG_RAW_SENT, &CProjComm::OnTransferControls)
-    ON_BN_CLICKED(IDC_LOG_RAW_RECEIVED, &CProjComm::OnTransferControls)
-    ON_BN_CLICKED(IDC_LOG_DESCRIPTIONS, &CProjComm::OnTransferControls)
-    ON_BN_CLICKED(IDC_LOG_PROGRAM_INFO, &CProjComm::OnTransferControls)
-    ON_BN_CLICKED(IDC_LOG_ERRORS, &CProjComm::OnTransferControls)
-    ON_BN_CLICKED(IDC_BROWSE_WITHOUT_CONNECTION, &CProjComm::OnTransferControls)
-    ON_EN_KILLFOCUS(IDC_PC_COM_PORT, &CProjComm::OnTransferControls)
-    ON_BN_CLICKED(IDC_SHOW_LOG, &CProjComm::OnShowLog)
+ON_BN_CLICKED(IDC_SERIAL_PORT, &CProjComm::OnSerialPort)
+ON_BN_CLICKED(IDC_EXTERNAL_ETHERNET_PORT, &CProjComm::OnExternalEthernetPort)
+ON_BN_CLICKED(IDC_OEM_ETHERNET_PORT, &CProjComm::OnOemEthernetPort)
+ON_BN_CLICKED(IDC_SERVER_ETHERNET_PORT, &CProjComm::OnServerEthernetPort)
+ON_CBN_SELCHANGE(IDC_BAUD_RATE, &CProjComm::OnBaudRateChange)
+ON_EN_KILLFOCUS(IDC_HOST_NAME, &CProjComm::OnHostNameKillFocus)
+ON_BN_CLICKED(IDC_GET_PROJECTOR_LIST, &CProjComm::OnGetProjectorList)
+ON_BN_CLICKED(IDC_STAY_IN_BOOT, &CProjComm::OnStayInBootApp)
+ON_BN_CLICKED(IDC_PING, &CProjComm::OnPing)
+ON_BN_CLICKED(IDC_LOGIN, &CProjComm::OnLogin)
+ON_BN_CLICKED(IDC_LOGOUT, &CProjComm::OnLogout)
+ON_BN_CLICKED(IDC_RESET_PROJECTOR, &CProjComm::OnResetProjector)
+ON_BN_CLICKED(IDC_DEFAULT_LOGIN_LEVELS, &CProjComm::OnDefaultLoginLevels)
+ON_BN_CLICKED(IDC_DISPLAY_SYSTEM_LOG, &CProjComm::OnDisplaySystemLog)
+ON_BN_CLICKED(IDC_INSERT_SYSTEM_LOG, &CProjComm::OnInsertSystemLog)
+ON_BN_CLICKED(IDC_MODIFY_ETHERNET_CONFIG, &CProjComm::OnModifyEthernetConfig)
+ON_BN_CLICKED(IDC_LOG_RAW_SENT, &CProjComm::OnTransferControls)
+ON_BN_CLICKED(IDC_LOG_RAW_RECEIVED, &CProjComm::OnTransferControls)
+ON_BN_CLICKED(IDC_LOG_DESCRIPTIONS, &CProjComm::OnTransferControls)
+ON_BN_CLICKED(IDC_LOG_PROGRAM_INFO, &CProjComm::OnTransferControls)
+ON_BN_CLICKED(IDC_LOG_ERRORS, &CProjComm::OnTransferControls)
+ON_BN_CLICKED(IDC_BROWSE_WITHOUT_CONNECTION, &CProjComm::OnTransferControls)
+ON_EN_KILLFOCUS(IDC_PC_COM_PORT, &CProjComm::OnTransferControls)
+ON_BN_CLICKED(IDC_SHOW_LOG, &CProjComm::OnShowLog)
 END_MESSAGE_MAP()
 
 CProjComm::CProjComm() : CPropertyPage(IDD_PROJ_COMM) {}
@@ -356,7 +356,9 @@ void CProjComm::OnSerialPort() {
     // -4: open at 38400 for the boot application, as asked; nothing to say.
 }
 
-void CProjComm::OnExternalEthernetPort() { OpenEthernetPort(kExternalEthernetPort, "External Ethernet Port", m_externalPort); }
+void CProjComm::OnExternalEthernetPort() {
+    OpenEthernetPort(kExternalEthernetPort, "External Ethernet Port", m_externalPort);
+}
 void CProjComm::OnOemEthernetPort() { OpenEthernetPort(kOemEthernetPort, "OEM Ethernet Port", m_oemPort); }
 void CProjComm::OnServerEthernetPort() { OpenEthernetPort(kServerEthernetPort, "Server Ethernet Port", m_serverPort); }
 
@@ -515,7 +517,8 @@ void CProjComm::HoldInBootApp() {
         while (matched < kInBootLength && port.BytesAvailable() > 0 && port.Read(&c, 1) == 1)
             matched = c == static_cast<uint8_t>(kInBootText[matched]) ? matched + 1 : 0;
         if (matched == kInBootLength) {
-            AfxMessageBox("In-Boot confirmation received -- ARM Boot App is currently running", MB_OK | MB_ICONINFORMATION);
+            AfxMessageBox("In-Boot confirmation received -- ARM Boot App is currently running",
+                          MB_OK | MB_ICONINFORMATION);
             m_stayInBoot = 0;
             m_versionText.clear();
             UpdateData(false);
@@ -622,9 +625,8 @@ void CProjComm::OnLogout() {
     LinkLog(LOG_PROGRAM_INFO, "CMD2_LOGOUT completed");
     MessageBox("Projector Logout complete", "SUCCESS", MB_OK | MB_ICONINFORMATION);
     int level = 0;
-    m_loginLevel = g_pCmd2Protocol != nullptr && g_pCmd2Protocol->QueryLoginLevel(level) == 1
-                       ? static_cast<unsigned>(level)
-                       : 0;
+    m_loginLevel =
+        g_pCmd2Protocol != nullptr && g_pCmd2Protocol->QueryLoginLevel(level) == 1 ? static_cast<unsigned>(level) : 0;
     UpdateData(false);
 }
 

@@ -92,7 +92,9 @@ protected:
     sim::Projector& StartProjector(const std::function<void(sim::Config&)>& change = nullptr) {
         for (int attempt = 0; attempt < 50 && sim_ == nullptr; ++attempt) {
             const uint32_t mid = (static_cast<uint32_t>(getpid()) * 131u + static_cast<uint32_t>(attempt) * 7919u +
-                                  static_cast<uint32_t>(std::rand())) % 0xFFFEu + 1u;
+                                  static_cast<uint32_t>(std::rand())) %
+                                     0xFFFEu +
+                                 1u;
             address_ = 0x7F000000u | (mid << 8) | 9u;
             sim::Config config = ProjectorConfig(address_);
             if (change) change(config);
@@ -102,7 +104,8 @@ protected:
         EXPECT_NE(sim_, nullptr) << "no loopback address free for the simulator";
         if (sim_ != nullptr) {
             const std::string path = sim_->SerialPath();
-            plat::SetComPathResolver([path](int com) { return com <= 2 ? path : std::string("/nonexistent/ttyS") + std::to_string(com); });
+            plat::SetComPathResolver(
+                [path](int com) { return com <= 2 ? path : std::string("/nonexistent/ttyS") + std::to_string(com); });
         }
         return *sim_;
     }
@@ -156,7 +159,8 @@ protected:
     }
     size_t CountRequests(uint8_t cmd2) {
         const auto all = sim_->Received();
-        return static_cast<size_t>(std::count_if(all.begin(), all.end(), [cmd2](const sim::Request& r) { return r.frame.cmd2 == cmd2; }));
+        return static_cast<size_t>(
+            std::count_if(all.begin(), all.end(), [cmd2](const sim::Request& r) { return r.frame.cmd2 == cmd2; }));
     }
 
     static fw::ExpectedMessageBox Error(const std::string& text) {

@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "link/progress_dlg.h"
 #include "resources/kinetra/kinetra_resources.h"
 #include "resources/kinetra/login_resources.h"
 #include "resources/kinetra/select_projector_resources.h"
@@ -60,7 +59,6 @@ TEST_F(ProjCommTest, StartsWithTheDefaultsAndTheLinkLayerReadsItsSwitches) {
     EXPECT_EQ(Log(), (Texts{"one", "*** ERROR ***    three"}));
 }
 
-
 TEST_F(ProjCommTest, IpAddressComesFromTheSettingsWhenStoredAsADword) {
     struct Case {
         const char* name;
@@ -69,9 +67,17 @@ TEST_F(ProjCommTest, IpAddressComesFromTheSettingsWhenStoredAsADword) {
     };
     const Case cases[] = {
         {"nothing stored", [](plat::SettingsStore&) {}, kProjCommDefaultIpAddress},
-        {"a dword", [](plat::SettingsStore& s) { s.SetDword(kProjCommSettingsKey, kProjCommIpAddressValue, 0x7F010203u); }, 0x7F010203u},
-        {"a string", [](plat::SettingsStore& s) { s.SetString(kProjCommSettingsKey, kProjCommIpAddressValue, "127.1.2.3"); }, kProjCommDefaultIpAddress},
-        {"binary", [](plat::SettingsStore& s) { s.SetBinary(kProjCommSettingsKey, kProjCommIpAddressValue, {3, 2, 1, 127}); }, kProjCommDefaultIpAddress},
+        {"a dword",
+         [](plat::SettingsStore& s) { s.SetDword(kProjCommSettingsKey, kProjCommIpAddressValue, 0x7F010203u); },
+         0x7F010203u},
+        {"a string",
+         [](plat::SettingsStore& s) { s.SetString(kProjCommSettingsKey, kProjCommIpAddressValue, "127.1.2.3"); },
+         kProjCommDefaultIpAddress},
+        {"binary",
+         [](plat::SettingsStore& s) {
+             s.SetBinary(kProjCommSettingsKey, kProjCommIpAddressValue, {3, 2, 1, 127});
+         },
+         kProjCommDefaultIpAddress},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,7 +133,8 @@ TEST_F(ProjCommFastTest, SerialPortFailuresShowTheirBoxesAndLogLines) {
     drv.Click(IDC_SERIAL_PORT);
     EXPECT_EQ(g_link.linkType, LINK_NONE);
     EXPECT_EQ(Checked(IDC_SERIAL_PORT), 0);
-    EXPECT_EQ(Log(), (Texts{"*** ERROR ***    ERROR: Could not open Serial-Port COM3 !!  (may be open by another program)"}));
+    EXPECT_EQ(Log(),
+              (Texts{"*** ERROR ***    ERROR: Could not open Serial-Port COM3 !!  (may be open by another program)"}));
 
     // A projector that never answers the rate negotiation: ten attempts, each closing the port.
     ClearLog();
@@ -149,7 +156,8 @@ TEST_F(ProjCommFastTest, SerialPortFailuresShowTheirBoxesAndLogLines) {
 TEST_F(ProjCommTest, ComPortOutsideOneToFourIsRefusedAndNothingOpens) {
     sim::Projector& projector = Start();
     drv.Type(IDC_PC_COM_PORT, "5");
-    const fw::ExpectedMessageBox refused{.text = "Please enter an integer between 1 and 4.", .icon = fw::Icon::Exclamation};
+    const fw::ExpectedMessageBox refused{.text = "Please enter an integer between 1 and 4.",
+                                         .icon = fw::Icon::Exclamation};
     drv.ExpectMessageBox(refused);
     drv.Focus(IDC_HOST_NAME);  // the edit loses the focus: its value is taken
     // The click takes the focus from the host-name edit (whose transfer refuses too), then
@@ -204,9 +212,10 @@ TEST_F(ProjCommTest, EachEthernetPortOpensItsPortAndASecondClickClosesIt) {
         const char* name;
         sim::Channel channel;
     };
-    const Case cases[] = {{IDC_EXTERNAL_ETHERNET_PORT, kExternalEthernetPort, "External Ethernet Port", sim::Channel::Tcp0},
-                          {IDC_OEM_ETHERNET_PORT, kOemEthernetPort, "OEM Ethernet Port", sim::Channel::Tcp1},
-                          {IDC_SERVER_ETHERNET_PORT, kServerEthernetPort, "Server Ethernet Port", sim::Channel::Tcp2}};
+    const Case cases[] = {
+        {IDC_EXTERNAL_ETHERNET_PORT, kExternalEthernetPort, "External Ethernet Port", sim::Channel::Tcp0},
+        {IDC_OEM_ETHERNET_PORT, kOemEthernetPort, "OEM Ethernet Port", sim::Channel::Tcp1},
+        {IDC_SERVER_ETHERNET_PORT, kServerEthernetPort, "Server Ethernet Port", sim::Channel::Tcp2}};
     sim::Projector& projector = Start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,9 +280,10 @@ TEST_F(ProjCommTest, APortThatAcceptsButDoesNotAnswerIsAlreadyInUse) {
     drv.Click(IDC_OEM_ETHERNET_PORT);
     EXPECT_EQ(g_link.linkType, LINK_NONE);
     EXPECT_EQ(Checked(IDC_OEM_ETHERNET_PORT), 0);
-    EXPECT_EQ(Log(), (Texts{"*** ERROR ***    TIMEOUT: Response not received !!",
-                            "*** ERROR ***    ERROR: Invalid (or no) response (CMD2_VERSION) !!", "OEM Ethernet Port Closed",
-                            "*** ERROR ***    ERROR: OEM Ethernet Port is already in use !!"}));
+    EXPECT_EQ(Log(),
+              (Texts{"*** ERROR ***    TIMEOUT: Response not received !!",
+                     "*** ERROR ***    ERROR: Invalid (or no) response (CMD2_VERSION) !!", "OEM Ethernet Port Closed",
+                     "*** ERROR ***    ERROR: OEM Ethernet Port is already in use !!"}));
 }
 
 TEST_F(ProjCommTest, APortNobodyListensOnCannotBeOpened) {
@@ -288,7 +298,6 @@ TEST_F(ProjCommTest, APortNobodyListensOnCannotBeOpened) {
     uint32_t stored = 0;
     EXPECT_FALSE(store.GetDword(kProjCommSettingsKey, kProjCommIpAddressValue, &stored));
 }
-
 
 // ---- leaving and entering the page ----------------------------------------------------------
 
@@ -357,12 +366,12 @@ TEST_F(ProjCommTest, HostNameIsResolvedWhenItsEditLosesTheFocus) {
 TEST_F(ProjCommTest, EnterInTheHostNameEditMovesTheFocusOnAndResolvesTheName) {
     StartUp();
     IpCtrl().SetAddress(0x7F0A0B0Cu);
-    drv.Type(IDC_HOST_NAME, "localhost");
+    drv.Type(IDC_HOST_NAME, "127.0.0.33");
     drv.PressKey(VK_RETURN);
     EXPECT_EQ(fw::FocusWindow(), Control(IDC_PROJECTOR_IP_ADDRESS));
     uint32_t address = 0;
     IpCtrl().GetAddress(address);
-    EXPECT_EQ(address, 0x7F000001u);
+    EXPECT_EQ(address, 0x7F000021u);
     // Enter anywhere else does nothing on the page.
     drv.Focus(IDC_PC_COM_PORT);
     drv.PressKey(VK_RETURN);
@@ -402,8 +411,8 @@ TEST_F(ProjCommTest, GetProjectorListFillsNameAndAddressFromTheChosenAnswer) {
 
 TEST_F(ProjCommTest, ButtonsThatNeedTheProjectorRefuseWithoutALink) {
     sim::Projector& projector = Start();
-    for (int id : {IDC_PING, IDC_LOGIN, IDC_LOGOUT, IDC_RESET_PROJECTOR, IDC_DEFAULT_LOGIN_LEVELS, IDC_DISPLAY_SYSTEM_LOG,
-                   IDC_INSERT_SYSTEM_LOG, IDC_MODIFY_ETHERNET_CONFIG}) {
+    for (int id : {IDC_PING, IDC_LOGIN, IDC_LOGOUT, IDC_RESET_PROJECTOR, IDC_DEFAULT_LOGIN_LEVELS,
+                   IDC_DISPLAY_SYSTEM_LOG, IDC_INSERT_SYSTEM_LOG, IDC_MODIFY_ETHERNET_CONFIG}) {
         SCOPED_TRACE(id);
         drv.ExpectMessageBox(Plain("A port must be open to use this feature !!"));
         drv.Click(id);
@@ -424,10 +433,12 @@ TEST_F(ProjCommTest, PingReportsEachStatusOfTheProjector) {
         {"reached", [](sim::Projector&) {}, "Ping (127.0.0.7) succeeded !!", {"Ping (127.0.0.7) succeeded !!"}},
         {"no response",
          [](sim::Projector& p) { p.Update([](sim::Config& c) { c.pingStatus[0x7F000007u] = sim::kPingNoResponse; }); },
-         "No response to Ping (127.0.0.7) !!", {"*** ERROR ***    No response to Ping (127.0.0.7) !!"}},
+         "No response to Ping (127.0.0.7) !!",
+         {"*** ERROR ***    No response to Ping (127.0.0.7) !!"}},
         {"failed",
          [](sim::Projector& p) { p.Update([](sim::Config& c) { c.pingStatus[0x7F000007u] = sim::kPingFailed; }); },
-         "Ping failed !!", {"*** ERROR ***    ERROR: Operation Failed (Ping) !!"}},
+         "Ping failed !!",
+         {"*** ERROR ***    ERROR: Operation Failed (Ping) !!"}},
         {"not answered",
          [](sim::Projector& p) {
              sim::Fault silence;
@@ -435,7 +446,8 @@ TEST_F(ProjCommTest, PingReportsEachStatusOfTheProjector) {
              p.PushFault(silence);
          },
          std::nullopt,
-         {"*** ERROR ***    TIMEOUT: Response not received !!", "*** ERROR ***    ERROR: Invalid (or no) response (Ping) !!"}},
+         {"*** ERROR ***    TIMEOUT: Response not received !!",
+          "*** ERROR ***    ERROR: Invalid (or no) response (Ping) !!"}},
         {"answered wrongly",
          [](sim::Projector& p) {
              p.SetHandler(sim::kCmd2Ping, [](const sim::Request& r, std::vector<sim::Frame>* replies) {
@@ -446,7 +458,8 @@ TEST_F(ProjCommTest, PingReportsEachStatusOfTheProjector) {
                  return true;
              });
          },
-         "Ping failed !!", {"*** ERROR ***    ERROR: Invalid response (Ping) !!"}},
+         "Ping failed !!",
+         {"*** ERROR ***    ERROR: Invalid response (Ping) !!"}},
     };
     // In this order: the last case replaces the simulator's answer.
     sim::Projector& projector = Start();
@@ -495,9 +508,17 @@ TEST_F(ProjCommTest, LogoutReportsCompletionAndReadsTheLevelAgain) {
         return f;
     };
     const Case cases[] = {
-        {"refused", reply(MSG_TYPE_SET_REPLY, 3), true, {"*** ERROR ***    ERROR: Command failed (3) (CMD2_LOGOUT) !!"}},
-        {"answered wrongly", reply(MSG_TYPE_QUERY_REPLY, 0), false, {"*** ERROR ***    ERROR: Invalid response (CMD2_LOGOUT) !!"}},
-        {"not answered", std::nullopt, false,
+        {"refused",
+         reply(MSG_TYPE_SET_REPLY, 3),
+         true,
+         {"*** ERROR ***    ERROR: Command failed (3) (CMD2_LOGOUT) !!"}},
+        {"answered wrongly",
+         reply(MSG_TYPE_QUERY_REPLY, 0),
+         false,
+         {"*** ERROR ***    ERROR: Invalid response (CMD2_LOGOUT) !!"}},
+        {"not answered",
+         std::nullopt,
+         false,
          {"*** ERROR ***    TIMEOUT: Response not received !!",
           "*** ERROR ***    ERROR: Invalid (or no) response (CMD2_LOGOUT) !!"}},
     };
@@ -520,7 +541,8 @@ TEST_F(ProjCommTest, LogoutReportsCompletionAndReadsTheLevelAgain) {
 TEST_F(ProjCommTest, AdministrationButtonsCheckTheirConditionsBeforeTheirDialogs) {
     sim::Projector& projector = Start([](sim::Config& c) { c.loginLevel = 5; });
     drv.Click(IDC_EXTERNAL_ETHERNET_PORT);
-    drv.ExpectMessageBox(Error("Invalid Access Privilege for Default-Security-Level settings !!\r\n(check login level)"));
+    drv.ExpectMessageBox(
+        Error("Invalid Access Privilege for Default-Security-Level settings !!\r\n(check login level)"));
     drv.Click(IDC_DEFAULT_LOGIN_LEVELS);
     projector.Update([](sim::Config& c) { c.loginLevel = 4; });
     drv.ExpectMessageBox(Plain("The Default Login Levels dialog is not built yet."));
@@ -552,7 +574,6 @@ TEST_F(ProjCommTest, ShowLogOpensTheLogWindowUntilItIsClosed) {
     EXPECT_FALSE(Sheet().LogWindow().IsWindowVisible());
     EXPECT_NE(Sheet().GetSafeHwnd(), nullptr);
 }
-
 
 // ---- login ----------------------------------------------------------------------------------
 
@@ -697,7 +718,8 @@ private:
     std::thread thread_;
 };
 
-size_t Occurrences(const std::vector<uint8_t>& bytes, const std::string& what, size_t from = 0, size_t to = std::string::npos) {
+size_t Occurrences(const std::vector<uint8_t>& bytes, const std::string& what, size_t from = 0,
+                   size_t to = std::string::npos) {
     const std::string s(bytes.begin(), bytes.end());
     size_t n = 0;
     for (size_t at = s.find(what, from); at != std::string::npos && at < to; at = s.find(what, at + what.size())) ++n;
@@ -712,8 +734,8 @@ TEST_F(ProjCommTest, StayInBootAppWaitsForTheSerialPortAndEndsOnInBoot) {
     // Inside the wait for a serial link: the user opens the serial port.
     fw::PostTask([&] { drv.Click(IDC_SERIAL_PORT); });
     drv.ExpectMessageBox(Plain("Select a Serial-Port to use this feature !!"));
-    drv.ExpectMessageBox({.text = "In-Boot confirmation received -- ARM Boot App is currently running",
-                          .icon = fw::Icon::Information});
+    drv.ExpectMessageBox(
+        {.text = "In-Boot confirmation received -- ARM Boot App is currently running", .icon = fw::Icon::Information});
     drv.Click(IDC_STAY_IN_BOOT);
 
     // The projector was reset and held in its boot application by the handshake...

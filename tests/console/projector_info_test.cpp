@@ -12,18 +12,19 @@ namespace {
 const std::string D = std::string(67, '-') + "\r\n";
 
 // The cinema boards of every kind below: interface and processor board both of type 1.
-const std::string kBoards = "Interface Board Type = Tier-1 (Type 1)\r\n"
-                            "  ARM Boot App   8.00 (65)\r\n"
-                            "  ARM Main App   8.00 (146)\r\n"
-                            "  Intf FPGA [1]      1.02 (3)\r\n"
-                            "  Intf A/D PIC       8.00 (17)\r\n" +
-                            D +
-                            "Processor Board Type = Tier-1\r\n"
-                            "  DSP Boot App   2.03 (7)\r\n"
-                            "  DSP Diag App   1.00 (4)\r\n"
-                            "  DSP Main App   2.03 (8)\r\n"
-                            "  Proc FPGA [1]    1.00 (5)\r\n" +
-                            D;
+const std::string kBoards =
+    "Interface Board Type = Tier-1 (Type 1)\r\n"
+    "  ARM Boot App   8.00 (65)\r\n"
+    "  ARM Main App   8.00 (146)\r\n"
+    "  Intf FPGA [1]      1.02 (3)\r\n"
+    "  Intf A/D PIC       8.00 (17)\r\n" +
+    D +
+    "Processor Board Type = Tier-1\r\n"
+    "  DSP Boot App   2.03 (7)\r\n"
+    "  DSP Diag App   1.00 (4)\r\n"
+    "  DSP Main App   2.03 (8)\r\n"
+    "  Proc FPGA [1]    1.00 (5)\r\n" +
+    D;
 
 // A formatter part's version: 1.<component> (<component>), so that each line names its source.
 uint32_t PartVersion(int component) { return 0x01000000u | (static_cast<uint32_t>(component) << 16) | component; }
@@ -73,8 +74,9 @@ protected:
             text += names[part];
             for (int colour = 0; colour < 3; ++colour) {
                 const int component = kModular[colour][part];
-                text += component == missing ? std::string("  ?????????")
-                                             : "  " + FormatVersion(PartVersion(component) + (second ? 0x01000000u : 0));
+                text += component == missing
+                            ? std::string("  ?????????")
+                            : "  " + FormatVersion(PartVersion(component) + (second ? 0x01000000u : 0));
             }
             if (!second) text += "\r\n";
         }
@@ -90,10 +92,16 @@ TEST_F(ProjectorInfoTest, E2Formatter) {
         Formatter(c, 0, 0);
         Parts(c, {0x20, 0x21, 0x22});
     });
-    EXPECT_EQ(page.VersionText(), kBoards + "E2 Formatter\r\n"
-                                            "  E2 Hitachi   " + PartText(0x20) + "\r\n"
-                                            "  E2 FPGA   " + PartText(0x21) + "\r\n"
-                                            "  E2 PROM   " + PartText(0x22) + "\r\n");
+    EXPECT_EQ(page.VersionText(), kBoards +
+                                      "E2 Formatter\r\n"
+                                      "  E2 Hitachi   " +
+                                      PartText(0x20) +
+                                      "\r\n"
+                                      "  E2 FPGA   " +
+                                      PartText(0x21) +
+                                      "\r\n"
+                                      "  E2 PROM   " +
+                                      PartText(0x22) + "\r\n");
     EXPECT_EQ(TextOf(IDC_VERSION_INFO), page.VersionText());
     EXPECT_EQ(page.Info().nativeWidth, 1280);
     // The pass leaves nothing in the log but the open.
@@ -107,10 +115,14 @@ TEST_F(ProjectorInfoTest, FibWithAnSxgaFormatterShowsTheModularTable) {
         for (const auto& colour : kModular) Parts(c, {colour[0], colour[1], colour[2], colour[3]});
         c.versions.erase(0x4E);  // the third colour's sequencer does not answer
     });
-    EXPECT_EQ(page.VersionText(), kBoards + "Fmt-Interface Board Type = FIB\r\n"
-                                            "  FIB Hitachi   " + PartText(0x30) + "\r\n"
-                                            "  FIB FPGA   " + PartText(0x31) + "\r\n" + D +
-                                      "Formatter Type = SXGA (RVC4400)  [RGB]\r\n" + Rows(kRowNames, false, 0x4E));
+    EXPECT_EQ(page.VersionText(), kBoards +
+                                      "Fmt-Interface Board Type = FIB\r\n"
+                                      "  FIB Hitachi   " +
+                                      PartText(0x30) +
+                                      "\r\n"
+                                      "  FIB FPGA   " +
+                                      PartText(0x31) + "\r\n" + D + "Formatter Type = SXGA (RVC4400)  [RGB]\r\n" +
+                                      Rows(kRowNames, false, 0x4E));
 }
 
 TEST_F(ProjectorInfoTest, EfibWithAKorrinFormatterAddsTheSlaveRows) {
@@ -123,10 +135,14 @@ TEST_F(ProjectorInfoTest, EfibWithAKorrinFormatterAddsTheSlaveRows) {
                 c.versionExtras[static_cast<uint8_t>(component)] = PartVersion(component) + 0x01000000u;
             }
     });
-    EXPECT_EQ(page.VersionText(), kBoards + "Fmt-Interface Board Type = EFIB\r\n"
-                                            "  Boot   " + PartText(0x32) + " --- Main  " + PartText(0x30) + "\r\n"
-                                            "  FPGA  " + PartText(0x31) + " --- Seq  " + PartText(0x35) + " [Korrin]\r\n" +
-                                      D + "Formatter Type = Korrin (RVC4400)  [RGB]\r\n" + Rows(kRowNames, false) +
+    EXPECT_EQ(page.VersionText(), kBoards +
+                                      "Fmt-Interface Board Type = EFIB\r\n"
+                                      "  Boot   " +
+                                      PartText(0x32) + " --- Main  " + PartText(0x30) +
+                                      "\r\n"
+                                      "  FPGA  " +
+                                      PartText(0x31) + " --- Seq  " + PartText(0x35) + " [Korrin]\r\n" + D +
+                                      "Formatter Type = Korrin (RVC4400)  [RGB]\r\n" + Rows(kRowNames, false) +
                                       Rows(kSlaveNames, true));
 }
 
@@ -136,10 +152,14 @@ TEST_F(ProjectorInfoTest, EfibWithAnSxgaPlusFormatter) {
         Parts(c, {0x32, 0x30, 0x31, 0x35});
         for (const auto& colour : kModular) Parts(c, {colour[0], colour[1], colour[2], colour[3]});
     });
-    EXPECT_EQ(page.VersionText(), kBoards + "Fmt-Interface Board Type = EFIB\r\n"
-                                            "  Boot   " + PartText(0x32) + " --- Main  " + PartText(0x30) + "\r\n"
-                                            "  FPGA  " + PartText(0x31) + " --- Seq  " + PartText(0x35) + " [SXGA+]\r\n" +
-                                      D + "Formatter Type = SXGA+ (RVC4411)  [RGB]\r\n" + Rows(kRowNames, false));
+    EXPECT_EQ(page.VersionText(), kBoards +
+                                      "Fmt-Interface Board Type = EFIB\r\n"
+                                      "  Boot   " +
+                                      PartText(0x32) + " --- Main  " + PartText(0x30) +
+                                      "\r\n"
+                                      "  FPGA  " +
+                                      PartText(0x31) + " --- Seq  " + PartText(0x35) + " [SXGA+]\r\n" + D +
+                                      "Formatter Type = SXGA+ (RVC4411)  [RGB]\r\n" + Rows(kRowNames, false));
 }
 
 TEST_F(ProjectorInfoTest, FfibWithSatelliteFormatters) {
@@ -155,16 +175,31 @@ TEST_F(ProjectorInfoTest, FfibWithSatelliteFormatters) {
             Parts(c, {0x32, 0x30, 0x31, 0x33, 0x34, 0x35, 0x36, 0x38, 0x39});  // 0x37 does not answer
         });
         const std::string text = page.VersionText();
-        EXPECT_EQ(text, kBoards + "Fmt-Interface Board Type = FFIB\r\n"
-                                  "  Software (Boot)   " + PartText(0x32) + "\r\n"
-                                  "  Software (Main)  " + PartText(0x30) + "\r\n"
-                                  "  FPGA (Boot)  " + PartText(0x33) + " \r\n"
-                                  "  FPGA (Main)  " + PartText(0x31) + " \r\n"
-                                  "  Startup FPGA  " + PartText(0x38) + " \r\n"
-                                  "  Degamma  " + PartText(0x34) + " \r\n"
-                                  "  OEM Data  " + PartText(0x39) + " \r\n" + D + k.line +
-                            "  Satellites  " + PartText(0x36) + " \r\n"
-                            "  Sequence  " + PartText(0x35) + " \r\n");
+        EXPECT_EQ(text, kBoards +
+                            "Fmt-Interface Board Type = FFIB\r\n"
+                            "  Software (Boot)   " +
+                            PartText(0x32) +
+                            "\r\n"
+                            "  Software (Main)  " +
+                            PartText(0x30) +
+                            "\r\n"
+                            "  FPGA (Boot)  " +
+                            PartText(0x33) +
+                            " \r\n"
+                            "  FPGA (Main)  " +
+                            PartText(0x31) +
+                            " \r\n"
+                            "  Startup FPGA  " +
+                            PartText(0x38) +
+                            " \r\n"
+                            "  Degamma  " +
+                            PartText(0x34) +
+                            " \r\n"
+                            "  OEM Data  " +
+                            PartText(0x39) + " \r\n" + D + k.line + "  Satellites  " + PartText(0x36) +
+                            " \r\n"
+                            "  Sequence  " +
+                            PartText(0x35) + " \r\n");
         // No modular parts are asked for behind satellites.
         // The open's query, the pass's two, the boards' eight, the FFIB's ten: no modular parts
         // are asked for behind satellites.
@@ -182,10 +217,13 @@ TEST_F(ProjectorInfoTest, ModularFormatterWhoseColoursAllRunTheirBootParts) {
         }
     });
     // The type is unknown: no table follows.
-    EXPECT_EQ(page.VersionText(), kBoards + "Fmt-Interface Board Type = FIB\r\n"
-                                            "  FIB Hitachi   " + PartText(0x30) + "\r\n"
-                                            "  FIB FPGA   " + PartText(0x31) + "\r\n" + D +
-                                      "Formatter Type = Unknown (Boot-mode)\r\n");
+    EXPECT_EQ(page.VersionText(), kBoards +
+                                      "Fmt-Interface Board Type = FIB\r\n"
+                                      "  FIB Hitachi   " +
+                                      PartText(0x30) +
+                                      "\r\n"
+                                      "  FIB FPGA   " +
+                                      PartText(0x31) + "\r\n" + D + "Formatter Type = Unknown (Boot-mode)\r\n");
     EXPECT_EQ(page.Info().formatterType, kFormatterBootMode);
     EXPECT_EQ(page.Info().colourPresent[2], 1);
 }
@@ -207,30 +245,32 @@ TEST_F(ProjectorInfoTest, OtherBoardTypesAndAProjectorWithoutProcessorBoard) {
         c.systemConfig[0x10] = {0};
         c.systemConfig[0x20] = {7};  // a formatter-interface board this program does not know
     });
-    EXPECT_EQ(page.VersionText(), "Interface Board Type = Tier-0)\r\n"
-                                  "  ARM Boot App   8.00 (65)\r\n"
-                                  "  ARM Main App   8.00 (146)\r\n"
-                                  "  Intf FPGA [0]    1.02 (3)\r\n"
-                                  "  Intf A/D PIC       8.00 (17)\r\n" +
-                                      D +
-                                      "Processor Board Type = Tier-0\r\n"
-                                      "  DSP Boot App   2.03 (7)\r\n"
-                                      "  DSP Diag App   1.00 (4)\r\n"
-                                      "  DSP Main App   2.03 (8)\r\n"
-                                      "  Proc FPGA [0]    1.00 (5)\r\n" +
-                                      D + "Fmt-Interface Board Type = ??\r\n");
+    EXPECT_EQ(page.VersionText(),
+              "Interface Board Type = Tier-0)\r\n"
+              "  ARM Boot App   8.00 (65)\r\n"
+              "  ARM Main App   8.00 (146)\r\n"
+              "  Intf FPGA [0]    1.02 (3)\r\n"
+              "  Intf A/D PIC       8.00 (17)\r\n" +
+                  D +
+                  "Processor Board Type = Tier-0\r\n"
+                  "  DSP Boot App   2.03 (7)\r\n"
+                  "  DSP Diag App   1.00 (4)\r\n"
+                  "  DSP Main App   2.03 (8)\r\n"
+                  "  Proc FPGA [0]    1.00 (5)\r\n" +
+                  D + "Fmt-Interface Board Type = ??\r\n");
 
     // A DSP boot version of 0: no processor board, and nothing behind it is shown.
     CProjComm& bare = Open([](sim::Config& c) {
         c.systemConfig[0x00] = {9};
         c.versions[0x10] = 0;
     });
-    EXPECT_EQ(bare.VersionText(), "Interface Board Type = [9] ??\r\n"
-                                  "  ARM Boot App   8.00 (65)\r\n"
-                                  "  ARM Main App   8.00 (146)\r\n"
-                                  "  Intf FPGA [1]      1.02 (3)\r\n"
-                                  "  Intf A/D PIC       8.00 (17)\r\n" +
-                                      D);
+    EXPECT_EQ(bare.VersionText(),
+              "Interface Board Type = [9] ??\r\n"
+              "  ARM Boot App   8.00 (65)\r\n"
+              "  ARM Main App   8.00 (146)\r\n"
+              "  Intf FPGA [1]      1.02 (3)\r\n"
+              "  Intf A/D PIC       8.00 (17)\r\n" +
+                  D);
 }
 
 TEST_F(ProjectorInfoTest, OnlyTheBootApplicationRuns) {
@@ -238,11 +278,13 @@ TEST_F(ProjectorInfoTest, OnlyTheBootApplicationRuns) {
         c.versions.erase(0x01);  // the main application's version: not available
         c.loginLevel = 4;
     });
-    EXPECT_EQ(page.VersionText(), "Interface Board Type = Tier-1\r\n"
-                                  "ARM Boot App  8.00 (65)\r\n\r\nARM Boot App is\r\ncurrently running\r\n");
+    EXPECT_EQ(page.VersionText(),
+              "Interface Board Type = Tier-1\r\n"
+              "ARM Boot App  8.00 (65)\r\n\r\nARM Boot App is\r\ncurrently running\r\n");
     EXPECT_EQ(page.SerialNumberText(), "Function not available");
     EXPECT_EQ(TextOf(IDC_LOGIN_LEVEL), "0");
-    EXPECT_EQ(LogWithout("*** ERROR ***"), (Texts{"External Ethernet Port Opened", "ARM Boot App is currently running."}));
+    EXPECT_EQ(LogWithout("*** ERROR ***"),
+              (Texts{"External Ethernet Port Opened", "ARM Boot App is currently running."}));
 }
 
 TEST_F(ProjectorInfoTest, AProjectorThatRefusesTheMainVersionWithoutALogin) {
@@ -316,9 +358,14 @@ TEST_F(ProjectorInfoTest, EthernetTextFromTheSettingsInUseOrStored) {
          },
          [](const std::string& a) {
              return "Static IP-Address...\r\nIP-Address:  " + a +
-                    "\r\nSubnet-Mask:  255.255.255.0\r\nDefault-Gateway:  ???\r\nDNS-Servers:  ???\r\nMAC-Address:  ???\r\n";
+                    "\r\nSubnet-Mask:  255.255.255.0\r\nDefault-Gateway:  ???\r\nDNS-Servers:  ???\r\nMAC-Address:  "
+                    "???\r\n";
          }},
-        {"no mask", [](sim::Config& c) { c.ethernet.erase(0x11); c.ethernet.erase(0x01); },
+        {"no mask",
+         [](sim::Config& c) {
+             c.ethernet.erase(0x11);
+             c.ethernet.erase(0x01);
+         },
          [](const std::string& a) {
              return "Host-Name:  localhost\r\nStatic IP-Address...\r\nIP-Address:  " + a + "\r\n<Comm Error>";
          }},
@@ -331,7 +378,11 @@ TEST_F(ProjectorInfoTest, EthernetTextFromTheSettingsInUseOrStored) {
     }
 
     // No address at all: the text stops there, and the address control keeps what it had.
-    CProjComm& page = Open([](sim::Config& c) { c.ethernet.erase(0x10); c.ethernet.erase(0x00); c.ethernet.erase(0x13); });
+    CProjComm& page = Open([](sim::Config& c) {
+        c.ethernet.erase(0x10);
+        c.ethernet.erase(0x00);
+        c.ethernet.erase(0x13);
+    });
     EXPECT_EQ(page.EthernetText(), "<Comm Error>");
     uint32_t shown = 0;
     IpCtrl().GetAddress(shown);

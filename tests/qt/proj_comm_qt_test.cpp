@@ -38,7 +38,8 @@ protected:
         // this test's own keeps them apart from any other simulator.
         for (int attempt = 0; attempt < 50 && sim_ == nullptr; ++attempt) {
             sim::Config config;
-            address_ = 0x7F000000u | ((static_cast<uint32_t>(getpid()) * 31u + attempt * 7919u) % 0xFFFEu + 1u) << 8 | 9u;
+            address_ =
+                0x7F000000u | ((static_cast<uint32_t>(getpid()) * 31u + attempt * 7919u) % 0xFFFEu + 1u) << 8 | 9u;
             config.bindAddress = address_;
             config.serial = false;
             config.ethernet[0x00] = {127, static_cast<uint8_t>(address_ >> 16), static_cast<uint8_t>(address_ >> 8), 9};
@@ -127,7 +128,8 @@ TEST_F(ProjCommQtTest, ClickOnExternalEthernetPortOpensTheLinkAndShowsTheProject
 
     CLogWindow& log = sheet_->LogWindow();
     bool opened = false;
-    for (int i = 0; i < log.GetRowCount(); ++i) opened = opened || log.GetRowEntry(i).find("External Ethernet Port Opened") != std::string::npos;
+    for (int i = 0; i < log.GetRowCount(); ++i)
+        opened = opened || log.GetRowEntry(i).find("External Ethernet Port Opened") != std::string::npos;
     EXPECT_TRUE(opened);
     EXPECT_TRUE(Top(*sheet_)->isEnabled());  // the progress indicator has gone
 

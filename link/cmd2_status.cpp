@@ -134,35 +134,34 @@ int CCmd2Protocol::GetProcessorBoardType(uint8_t& type) {
     }
 }
 
-// Older releases without the selector tell a formatter interface by a non-zero formatter type.
-int CCmd2Protocol::GetFmtInterfaceBoardType(uint8_t& type) {
+namespace {
+
+// The selector's answer, or for older releases without it (access NACK with a status that still
+// answers, or an invalid reply) the formatter type: as it is, or as a flag.
+int ConfigOrFormatterType(CCmd2Protocol& lib, uint8_t selector, bool asFlag, uint8_t& type) {
     uint8_t value;
-    const int result = ConfigByte(*this, kSystemConfigFmtInterfaceBoard, value);
+    const int result = ConfigByte(lib, selector, value);
     if (result == kCmd2Ok) {
         type = value;
         return kCmd2Ok;
     }
     if (result != kCmd2NackAccess && result != kCmd2InvalidReply) return kCmd2Failed;
-    if (result == kCmd2NackAccess && !AnswersStatus(*this)) return kCmd2Failed;
+    if (result == kCmd2NackAccess && !AnswersStatus(lib)) return kCmd2Failed;
     uint8_t formatter;
-    if (!FormatterTypeByte(*this, formatter)) return kCmd2Failed;
-    type = formatter != 0 ? 1 : 0;
+    if (!FormatterTypeByte(lib, formatter)) return kCmd2Failed;
+    type = asFlag ? (formatter != 0 ? 1 : 0) : formatter;
     return kCmd2Ok;
 }
 
+}  // namespace
+
+// Older releases without the selector tell a formatter interface by a non-zero formatter type.
+int CCmd2Protocol::GetFmtInterfaceBoardType(uint8_t& type) {
+    return ConfigOrFormatterType(*this, kSystemConfigFmtInterfaceBoard, true, type);
+}
+
 int CCmd2Protocol::GetFormatterType(uint8_t& type) {
-    uint8_t value;
-    const int result = ConfigByte(*this, kSystemConfigFormatter, value);
-    if (result == kCmd2Ok) {
-        type = value;
-        return kCmd2Ok;
-    }
-    if (result != kCmd2NackAccess && result != kCmd2InvalidReply) return kCmd2Failed;
-    if (result == kCmd2NackAccess && !AnswersStatus(*this)) return kCmd2Failed;
-    uint8_t formatter;
-    if (!FormatterTypeByte(*this, formatter)) return kCmd2Failed;
-    type = formatter;
-    return kCmd2Ok;
+    return ConfigOrFormatterType(*this, kSystemConfigFormatter, false, type);
 }
 
 // ---- CMD2_FORMATTER_TYPE_SELECT ----

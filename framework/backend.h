@@ -66,6 +66,9 @@ public:
     virtual void Centre(Window& top, const Window* relativeTo) { (void)top; (void)relativeTo; }
     virtual void Activated(Window* top) { (void)top; }
     virtual void FocusChanged(Window* w) { (void)w; }
+    // Window timers; a destroyed window's timers are killed before WindowDestroying.
+    virtual void TimerSet(Window& w, int id, int periodMs) { (void)w; (void)id; (void)periodMs; }
+    virtual void TimerKilled(Window& w, int id) { (void)w; (void)id; }
 
     // Modal interaction. MessageBox returns one of the box's buttons.
     virtual int MessageBox(const MessageBoxRequest& request) = 0;

@@ -25,6 +25,8 @@ std::unique_ptr<CWnd> MakeDefaultObject(Kind kind) {
     case Kind::Progress: return std::make_unique<CProgressCtrl>();
     case Kind::Slider: return std::make_unique<CSliderCtrl>();
     case Kind::IPAddress: return std::make_unique<CIPAddressCtrl>();
+    case Kind::DatePicker:
+    case Kind::TimePicker: return std::make_unique<CDateTimeCtrl>();
     case Kind::Dialog: break;
     }
     return std::make_unique<CWnd>();
@@ -402,4 +404,37 @@ void DDX_IPAddress(CDataExchange* pDX, int id, uint32_t& value) {
         ctrl->GetAddress(value);
     else
         ctrl->SetAddress(value);
+}
+
+// --- CDateTimeCtrl -------------------------------------------------------------------------
+
+bool CDateTimeCtrl::AcceptsKind(Kind kind) const { return kind == Kind::DatePicker || kind == Kind::TimePicker; }
+
+bool IsValidDateTime(const fw::DateTime& t) {
+    if (t.year < 1601 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1) return false;
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
+    const int inMonth = days[t.month - 1] + (t.month == 2 && leap ? 1 : 0);
+    return t.day <= inMonth && t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60 && t.second >= 0 &&
+           t.second < 60;
+}
+
+bool CDateTimeCtrl::SetTime(const fw::DateTime& t) {
+    if (m_ws == nullptr || !IsValidDateTime(t)) return false;
+    m_ws->dateTime = t;
+    fw::Notify(*m_ws, Change::DateTime);
+    return true;
+}
+
+fw::DateTime CDateTimeCtrl::GetTime() const { return m_ws != nullptr ? m_ws->dateTime : fw::DateTime{}; }
+
+void DDX_DateTimeCtrl(CDataExchange* pDX, int id, fw::DateTime& value) {
+    fw::Window* w = pDX->PrepareCtrl(id);
+    if (w == nullptr) return;
+    if (pDX->m_bSaveAndValidate) {
+        value = w->dateTime;
+    } else if (IsValidDateTime(value)) {
+        w->dateTime = value;
+        fw::Notify(*w, Change::DateTime);
+    }
 }

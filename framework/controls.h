@@ -123,3 +123,17 @@ protected:
 
 // IP-address controls: the address as 32 bits (saving reads blank fields as 0).
 void DDX_IPAddress(CDataExchange* pDX, int id, uint32_t& value);
+
+// Date and time pickers. Both hold a whole date and time; a date picker shows and edits the
+// date, a time picker the time of day.
+class CDateTimeCtrl : public CWnd {
+public:
+    bool SetTime(const fw::DateTime& t);  // false (nothing changes) for an impossible value
+    fw::DateTime GetTime() const;
+protected:
+    bool AcceptsKind(fw::Kind kind) const override;
+};
+
+// A real calendar date (years 1601 to 9999) and time of day.
+bool IsValidDateTime(const fw::DateTime& t);
+void DDX_DateTimeCtrl(CDataExchange* pDX, int id, fw::DateTime& value);

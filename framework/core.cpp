@@ -44,6 +44,11 @@ void Forget(Window* w) {
     for (auto& child : w->children) Forget(child.get());
 }
 
+void KillTimersWithin(Window* w) {
+    for (auto& child : w->children) KillTimersWithin(child.get());
+    while (!w->timers.empty()) KillTimer(*w, w->timers.back().first);
+}
+
 void EndLoopsWithin(const Window* w, int result) {
     for (Loop* loop : S().loops)
         if (loop->window != nullptr && IsWithin(loop->window, w)) EndLoop(*loop, result);
@@ -81,6 +86,8 @@ bool FocusableKind(Kind kind) {
     case Kind::ComboBox:
     case Kind::Slider:
     case Kind::IPAddress:
+    case Kind::DatePicker:
+    case Kind::TimePicker:
         return true;
     default:
         return false;
@@ -104,6 +111,8 @@ const char* KindName(Kind kind) {
     case Kind::Progress: return "progress bar";
     case Kind::Slider: return "slider";
     case Kind::IPAddress: return "IP-address control";
+    case Kind::DatePicker: return "date picker";
+    case Kind::TimePicker: return "time picker";
     }
     return "?";
 }
@@ -119,6 +128,8 @@ const char* EventName(EventCode code) {
     case EV_SEL_CHANGE: return "sel-change";
     case EV_SCROLL: return "scroll";
     case EV_SYSCOMMAND: return "system command";
+    case EV_DATETIME_CHANGE: return "datetime-change";
+    case EV_TIMER: return "timer";
     }
     return "?";
 }
@@ -233,6 +244,7 @@ void DestroyWindowTree(Window* w) {
     for (auto& t : s.topLevels)
         if (t->lastFocus != nullptr && IsWithin(t->lastFocus, w)) t->lastFocus = nullptr;
     const bool isMain = MainWindow() != nullptr && w->object == MainWindow();
+    KillTimersWithin(w);
     GetBackend().WindowDestroying(*w);
 
     std::unique_ptr<Window> owned;
@@ -393,6 +405,38 @@ void SendSysCommand(Window& top, unsigned id, long param) {
         e->handler(target, ev);
     else
         FwAccess::SysCommand(target, id, param);
+}
+
+// --- timers --------------------------------------------------------------------------------
+
+void SetTimer(Window& w, int id, int periodMs) {
+    if (!IsAlive(&w)) return;
+    periodMs = std::max(periodMs, 1);
+    auto it = std::find_if(w.timers.begin(), w.timers.end(), [id](const auto& t) { return t.first == id; });
+    if (it != w.timers.end())
+        it->second = periodMs;
+    else
+        w.timers.emplace_back(id, periodMs);
+    GetBackend().TimerSet(w, id, periodMs);
+}
+
+bool KillTimer(Window& w, int id) {
+    auto it = std::find_if(w.timers.begin(), w.timers.end(), [id](const auto& t) { return t.first == id; });
+    if (it == w.timers.end()) return false;
+    w.timers.erase(it);
+    GetBackend().TimerKilled(w, id);
+    return true;
+}
+
+bool TimerRunning(const Window& w, int id) {
+    return std::any_of(w.timers.begin(), w.timers.end(), [id](const auto& t) { return t.first == id; });
+}
+
+void FireTimer(Window& w, int id) {
+    if (!IsAlive(&w) || w.object == nullptr || !TimerRunning(w, id)) return;
+    CWnd& target = *w.object;
+    Event ev{EV_TIMER, id, nullptr, -1, 0};
+    if (const MapEntry* e = FwAccess::Map(target)->Find(EV_TIMER, 0)) e->handler(target, ev);
 }
 
 // --- loops ---------------------------------------------------------------------------------

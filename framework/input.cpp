@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/access.h"
+#include "framework/controls.h"
 #include "framework/sheet.h"
 
 namespace fw::input {
@@ -183,6 +184,15 @@ void SetIPFields(Window& ip, const int fields[4]) {
     if (!changed) return;
     Notify(*w, Change::Fields);
     SendEvent(*w, EV_EDIT_CHANGE);
+}
+
+void SetDateTime(Window& picker, const DateTime& value) {
+    Window* w = &picker;
+    Focus(*w);
+    if (!IsAlive(w) || !IsValidDateTime(value) || w->dateTime == value) return;
+    w->dateTime = value;
+    Notify(*w, Change::DateTime);
+    SendEvent(*w, EV_DATETIME_CHANGE);
 }
 
 bool Key(Window& focus, unsigned key) {

@@ -33,5 +33,8 @@ void SetIPFields(Window& ip, const int fields[4]);
 // PreTranslateMessage of its object and of every window that contains it. true when one of
 // them took it; otherwise the backend's own handling of the key follows.
 bool Key(Window& focus, unsigned key);
+// The user set a date or time picker (an impossible value is ignored): a change notification
+// when the value differs.
+void SetDateTime(Window& picker, const DateTime& value);
 
 }  // namespace fw::input

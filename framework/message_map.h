@@ -59,6 +59,12 @@ MapEntry MakeSysCommandEntry(void (T::*fn)(unsigned, long)) {
                     }};
 }
 
+// ON_WM_TIMER: the class's `void OnTimer(int id)`.
+template <class T>
+MapEntry MakeTimerEntry(void (T::*fn)(int)) {
+    return MapEntry{EV_TIMER, 0, [fn](CWnd& self, const Event& ev) { (static_cast<T&>(self).*fn)(ev.id); }};
+}
+
 }  // namespace fw
 
 #define DECLARE_MESSAGE_MAP() \
@@ -89,3 +95,5 @@ protected:                    \
 #define ON_NM_DBLCLK(id, fn) ON_EVENT(::fw::EV_DOUBLE_CLICKED, id, fn)
 #define ON_SCROLL(id, fn) ON_EVENT(::fw::EV_SCROLL, id, fn)
 #define ON_WM_SYSCOMMAND() ::fw::MakeSysCommandEntry<ThisClass>(&ThisClass::OnSysCommand),
+#define ON_WM_TIMER() ::fw::MakeTimerEntry<ThisClass>(&ThisClass::OnTimer),
+#define ON_DTN_DATETIMECHANGE(id, fn) ON_EVENT(::fw::EV_DATETIME_CHANGE, id, fn)

@@ -136,6 +136,8 @@ enum class Kind {
     Progress,
     Slider,
     IPAddress,    // four fields of 0-255, each may be blank
+    DatePicker,   // a calendar date
+    TimePicker,   // a time of day
 };
 
 const char* KindName(Kind kind);
@@ -151,9 +153,18 @@ enum EventCode {
     EV_SEL_CHANGE,      // list view, list box, combo box: the user picked an item
     EV_SCROLL,          // slider moved
     EV_SYSCOMMAND,      // top-level windows: a system-menu command (message-map id 0: any command)
+    EV_DATETIME_CHANGE, // date or time picker: the user changed the value
+    EV_TIMER,           // a window timer elapsed (message-map id 0: any timer; Event::id the timer)
 };
 
 const char* EventName(EventCode code);
+
+// The value of a date or time picker. A date picker shows the date part, a time picker the
+// time part; both keep the whole value.
+struct DateTime {
+    int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+    bool operator==(const DateTime&) const = default;
+};
 
 struct Rect {
     int x = 0, y = 0, cx = 0, cy = 0;  // dialog units

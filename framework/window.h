@@ -76,6 +76,8 @@ struct Window {
     int curSel = -1;                     // list and combo boxes
     int32_t lower = 0, upper = 100, pos = 0;  // progress bars and sliders (full 32-bit range)
     int ipFields[4] = {-1, -1, -1, -1};  // IP-address controls: 0-255 each, -1 blank
+    DateTime dateTime;                   // date and time pickers
+    std::vector<std::pair<int, int>> timers;  // window timers running: (id, period in ms)
 
     // Top-level windows: the program's system-menu additions and the window's icons.
     std::vector<SysMenuItem> sysMenu;
@@ -106,7 +108,7 @@ struct Window {
 //   backend shows the tab that stayed active).
 enum class Change {
     Text, Visible, Enabled, Style, Check, Selection, Columns, Rows, Items, Range, Pos, Scroll,
-    Fields, SysMenu, Icon, Tabs, ActiveTab
+    Fields, SysMenu, Icon, Tabs, ActiveTab, DateTime
 };
 
 // --- window tree -------------------------------------------------------------------------
@@ -149,6 +151,13 @@ bool SendCommand(CWnd& target, EventCode code, int id);
 // A system command to a top-level window: its ON_WM_SYSCOMMAND handler, else the default
 // handling (SC_CLOSE closes the window as its close box does; other commands do nothing).
 void SendSysCommand(Window& top, unsigned id, long param = 0);
+
+// Window timers. Setting an id that runs restarts it with the new period.
+void SetTimer(Window& w, int id, int periodMs);
+bool KillTimer(Window& w, int id);  // false when no such timer runs
+bool TimerRunning(const Window& w, int id);
+// A timer elapsed: the ON_WM_TIMER handler of the window's object runs with the id.
+void FireTimer(Window& w, int id);
 
 // --- loops, pumping, posting -------------------------------------------------------------
 

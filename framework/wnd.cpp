@@ -1,6 +1,8 @@
 // CWnd, CDialog and data exchange.
 #include "framework/wnd.h"
 
+#include <algorithm>
+
 #include "framework/access.h"
 #include "framework/app.h"
 #include "framework/backend.h"
@@ -433,3 +435,11 @@ void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
         pDX->Fail();
     }
 }
+
+int CWnd::SetTimer(int id, unsigned periodMs) {
+    if (m_ws == nullptr) return 0;
+    fw::SetTimer(*m_ws, id, static_cast<int>(std::min(periodMs, 0x7FFFFFFFu)));
+    return id;
+}
+
+bool CWnd::KillTimer(int id) { return m_ws != nullptr && fw::KillTimer(*m_ws, id); }

@@ -89,6 +89,11 @@ public:
     // saveAndValidate: controls -> members; otherwise members -> controls.
     bool UpdateData(bool saveAndValidate = true);
 
+    // A timer of this window: OnTimer (ON_WM_TIMER) runs every periodMs until KillTimer or the
+    // window's end. Returns the id, or 0 when the window does not exist.
+    int SetTimer(int id, unsigned periodMs);
+    bool KillTimer(int id);
+
     // Runs `task` on the user-interface thread later, unless this object is gone by then.
     void PostTask(std::function<void()> task);
 

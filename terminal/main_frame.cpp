@@ -146,7 +146,9 @@ std::optional<std::string> CMainFrame::AskFactoryPassword() {
 }
 
 void CMainFrame::RunFactoryInformation(FactoryInformation& info) {
-    (void)info;  // the factory-information dialog is not built yet
+    CFactoryInformationDlg dlg(info, this);
+    dlg.DoModal();
+    info.Attach(nullptr);  // replies after the close find no dialog
 }
 
 void CMainFrame::OnEnterKey() {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "framework/controls.h"
 #include "framework/input.h"
 
 namespace fw {
@@ -306,6 +307,34 @@ void TestDriver::SelectTab(const CWnd& sheet, int index) {
         return;
     }
     input::SelectTab(*w, index);
+}
+
+void TestDriver::SetDateTime(int id, const DateTime& value) { SetDateTimeIn(ForegroundWindow(), id, value); }
+void TestDriver::SetDateTime(const CWnd& window, int id, const DateTime& value) {
+    SetDateTimeIn(window.GetSafeHwnd(), id, value);
+}
+
+void TestDriver::SetDateTimeIn(Window* root, int id, const DateTime& value) {
+    Window* w = Usable(Find(root, id, "set"), "set");
+    if (w == nullptr) return;
+    if (w->kind != Kind::DatePicker && w->kind != Kind::TimePicker) {
+        Fail("set control " + std::to_string(id) + ": a control of kind " + KindName(w->kind) + " is not a picker");
+        return;
+    }
+    if (!IsValidDateTime(value)) {
+        Fail("set control " + std::to_string(id) + ": not a valid date and time");
+        return;
+    }
+    input::SetDateTime(*w, value);
+}
+
+void TestDriver::FireTimer(const CWnd& window, int id) {
+    Window* w = window.GetSafeHwnd();
+    if (w == nullptr || !TimerRunning(*w, id)) {
+        Fail("fire timer " + std::to_string(id) + ": no such timer runs");
+        return;
+    }
+    fw::FireTimer(*w, id);
 }
 
 void TestDriver::SetIPAddress(int id, std::string_view dotted) { SetIPAddressIn(ForegroundWindow(), id, dotted); }

@@ -83,6 +83,13 @@ public:
     void SetIPAddress(int id, std::string_view dotted);
     void SetIPAddress(const CWnd& window, int id, std::string_view dotted);
 
+    // Sets a date or time picker as the user does (the whole value; a date picker's user changes
+    // the date, a time picker's the time, but either keeps both).
+    void SetDateTime(int id, const DateTime& value);
+    void SetDateTime(const CWnd& window, int id, const DateTime& value);
+    // Lets a window timer elapse once: its OnTimer runs. A timer that does not run is a failure.
+    void FireTimer(const CWnd& window, int id);
+
     // --- scripted answers, used in order
     void ExpectMessageBox(ExpectedMessageBox box, int answer = IDOK);
     void ExpectFileDialog(ExpectedFileDialog dialog, std::optional<std::string> answer);  // nullopt: cancel
@@ -108,6 +115,7 @@ private:
     void TypeIn(Window* root, int id, std::string_view text);
     void SelectIn(Window* root, int id, int index);
     void SetIPAddressIn(Window* root, int id, std::string_view dotted);
+    void SetDateTimeIn(Window* root, int id, const DateTime& value);
     Window* UsableTop(const CWnd* window, const char* action);
     Window* Usable(Window* w, const char* action);
     int OnMessageBox(const MessageBoxRequest& r);

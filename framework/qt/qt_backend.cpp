@@ -222,6 +222,18 @@ void QtBackend::Activated(fw::Window* top) {
 
 void QtBackend::FocusChanged(fw::Window* w) { d_->ShowFocus(w); }
 
+void QtBackend::TimerSet(fw::Window& w, int id, int periodMs) {
+    auto& timer = d_->timers[{&w, id}];
+    if (!timer) {
+        timer = std::make_unique<QTimer>();
+        fw::Window* window = &w;
+        QObject::connect(timer.get(), &QTimer::timeout, [window, id] { fw::FireTimer(*window, id); });
+    }
+    timer->start(periodMs);
+}
+
+void QtBackend::TimerKilled(fw::Window& w, int id) { d_->timers.erase({&w, id}); }
+
 void QtBackend::Impl::ShowFocus(fw::Window* w) {
     Node* n = NodeOf(w);
     if (n == nullptr || w->IsDialog()) return;

@@ -31,6 +31,8 @@ public:
     void Centre(fw::Window& top, const fw::Window* relativeTo) override;
     void Activated(fw::Window* top) override;
     void FocusChanged(fw::Window* w) override;
+    void TimerSet(fw::Window& w, int id, int periodMs) override;
+    void TimerKilled(fw::Window& w, int id) override;
 
     int MessageBox(const fw::MessageBoxRequest& request) override;
     std::optional<std::string> FileDialog(const fw::FileDialogRequest& request) override;

@@ -6,8 +6,10 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -138,6 +140,7 @@ struct QtBackend::Impl {
     QPointer<QWidget> pendingActivation;  // asked to become active; Qt's focus moves until then are stale
     QElapsedTimer activationAsked;
     std::function<void()> firstPaint;
+    std::map<std::pair<const fw::Window*, int>, std::unique_ptr<QTimer>> timers;  // window timers
     std::unordered_map<const fw::IconResource*, std::shared_ptr<QIcon>> icons;
 };
 

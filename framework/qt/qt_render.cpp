@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,6 +25,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -108,10 +110,16 @@ bool NamedByLabel(Kind kind) {
     case Kind::Progress:
     case Kind::Slider:
     case Kind::IPAddress:
+    case Kind::DatePicker:
+    case Kind::TimePicker:
         return true;
     default:
         return false;
     }
+}
+
+QDateTime ToQt(const fw::DateTime& t) {
+    return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
 }
 
 Qt::Alignment ColumnAlignment(int format) {
@@ -577,6 +585,33 @@ Node* QtBackend::Impl::BuildControl(Node& dialog, Window& c) {
         widget = box;
         break;
     }
+    case Kind::DatePicker:
+    case Kind::TimePicker: {
+        QDateTimeEdit* e = nullptr;
+        if (c.kind == Kind::DatePicker) {
+            e = new QDateEdit(parent);
+            e->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));  // the years a picker takes
+        } else
+            e = new QTimeEdit(parent);
+        e->setDisplayFormat(c.kind == Kind::DatePicker ? "M/d/yyyy" : "h:mm:ss AP");
+        QObject::connect(e, &QDateTimeEdit::dateTimeChanged, n, [n](const QDateTime& v) {
+            if (n->syncing || n->w == nullptr) return;
+            // The editor changes only its own part; the rest of the value stays.
+            fw::DateTime t = n->w->dateTime;
+            if (n->w->kind == Kind::DatePicker) {
+                t.year = v.date().year();
+                t.month = v.date().month();
+                t.day = v.date().day();
+            } else {
+                t.hour = v.time().hour();
+                t.minute = v.time().minute();
+                t.second = v.time().second();
+            }
+            fw::input::SetDateTime(*n->w, t);
+        });
+        widget = e;
+        break;
+    }
     default: {
         widget = new QWidget(parent);
         break;
@@ -664,6 +699,8 @@ void QtBackend::Impl::ApplyAll(Node& n) {
         Apply(n, Change::Range);
         Apply(n, Change::Pos);
         break;
+    case Kind::DatePicker:
+    case Kind::TimePicker: Apply(n, Change::DateTime); break;
     default: break;
     }
     Apply(n, Change::Enabled);
@@ -949,6 +986,12 @@ void QtBackend::Impl::Apply(Node& n, Change what) {
         }
         break;
     case Change::Icon: ApplyIcon(n); break;
+    case Change::DateTime:
+        if (auto* e = qobject_cast<QDateTimeEdit*>(widget)) {
+            const QDateTime v = ToQt(w.dateTime);
+            if (e->dateTime() != v) e->setDateTime(v);
+        }
+        break;
     case Change::SysMenu:
     case Change::Tabs:
     case Change::ActiveTab: break;

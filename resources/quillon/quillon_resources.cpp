@@ -42,6 +42,31 @@ const std::vector<DialogTemplate>& Templates() {
              {IDOK, Kind::Button, "OK", {36, 38, 50, 14}, WS_TABSTOP | BS_DEFPUSHBUTTON},
              {IDCANCEL, Kind::Button, "Cancel", {100, 38, 50, 14}, WS_TABSTOP},
          }},
+        // Entry controls on the left, what the projector holds on the right.
+        {IDD_FACTORY_INFO, "Factory Information", 300, 160, kPopup | DS_MODALFRAME,
+         {
+             {0, Kind::Static, "Manufactured Date", {7, 10, 70, 8}, 0},
+             {kFactoryDateId, Kind::DatePicker, "", {80, 8, 90, 13}, WS_TABSTOP},
+             {0, Kind::Static, "Manufactured Time", {7, 28, 70, 8}, 0},
+             {kFactoryTimeId, Kind::TimePicker, "", {80, 26, 90, 13}, WS_TABSTOP},
+             {kFactoryAutoDateId, Kind::CheckBox, "Auto Date", {80, 42, 90, 10}, WS_TABSTOP},
+             {0, Kind::Static, "Serial Number", {7, 58, 70, 8}, 0},
+             {kFactorySerialId, Kind::Edit, "", {80, 56, 90, 13}, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL},
+             {0, Kind::Static, "Model Name", {7, 76, 70, 8}, 0},
+             {kFactoryModelId, Kind::ComboBox, "", {80, 74, 90, 60}, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST},
+             {0, Kind::Static, "Model Sub Type", {7, 94, 70, 8}, 0},
+             {kFactorySubtypeId, Kind::ComboBox, "", {80, 92, 90, 60}, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST},
+             {0, Kind::Static, "Model Sub Type ID", {7, 112, 70, 8}, 0},
+             {kFactorySubtypeIdId, Kind::ComboBox, "", {80, 110, 90, 60}, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST},
+             {kFactoryWriteId, Kind::Button, "Write Projector", {20, 136, 70, 14}, WS_TABSTOP},
+             {kFactoryReadId, Kind::Button, "Read Projector", {200, 136, 70, 14}, WS_TABSTOP},
+             {kReadDateId, Kind::Edit, "", {180, 8, 110, 13}, WS_BORDER | ES_READONLY},
+             {kReadTimeId, Kind::Edit, "", {180, 26, 110, 13}, WS_BORDER | ES_READONLY},
+             {kReadSerialId, Kind::Edit, "", {180, 56, 110, 13}, WS_BORDER | ES_READONLY},
+             {kReadModelId, Kind::Edit, "", {180, 74, 110, 13}, WS_BORDER | ES_READONLY},
+             {kReadSubtypeId, Kind::Edit, "", {180, 92, 110, 13}, WS_BORDER | ES_READONLY},
+             {kReadSubtypeIdId, Kind::Edit, "", {180, 110, 110, 13}, WS_BORDER | ES_READONLY},
+         }},
     };
     return templates;
 }

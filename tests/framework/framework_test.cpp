@@ -614,4 +614,80 @@ TEST_F(FrameworkTest, ProgressTemplateSupportsAModelessIndicator) {
                                                           "centre 5089", "destroy 5089", "enable 9002"}));
 }
 
+// Window timers and the date and time pickers.
+constexpr int IDD_CLOCK = 9003, IDC_DATE = 301, IDC_TIME = 302;
+
+const std::vector<fw::DialogTemplate>& ClockTemplates() {
+    static const std::vector<fw::DialogTemplate> t = {
+        {IDD_CLOCK, "Clock", 120, 60, WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+         {
+             {IDC_DATE, Kind::DatePicker, "", {7, 7, 60, 12}, WS_TABSTOP},
+             {IDC_TIME, Kind::TimePicker, "", {7, 22, 60, 12}, WS_TABSTOP},
+             {IDOK, Kind::Button, "OK", {70, 40, 40, 14}, BS_DEFPUSHBUTTON},
+         }},
+    };
+    return t;
+}
+
+class CClockDlg : public CDialog {
+public:
+    CClockDlg() : CDialog(IDD_CLOCK) {}
+    fw::DateTime m_date{2020, 2, 29, 1, 2, 3};
+    std::vector<int> ticks;
+    int changes = 0;
+
+protected:
+    bool OnInitDialog() override {
+        CDialog::OnInitDialog();
+        SetTimer(7, 250);
+        SetTimer(8, 1000);
+        return true;
+    }
+    void DoDataExchange(CDataExchange* pDX) override { DDX_DateTimeCtrl(pDX, IDC_DATE, m_date); }
+    void OnTimer(int id) {
+        ticks.push_back(id);
+        if (id == 8) KillTimer(8);
+    }
+    void OnDateChange() { ++changes; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CClockDlg, CDialog)
+    ON_WM_TIMER()
+    ON_DTN_DATETIMECHANGE(IDC_DATE, &CClockDlg::OnDateChange)
+END_MESSAGE_MAP()
+
+TEST_F(FrameworkTest, TimersFireOnlyWhenDrivenAndPickersExchangeTheirValue) {
+    fw::RegisterDialogTemplates(ClockTemplates());
+    CClockDlg dlg;
+    drv.OnNextLoop([&] {
+        fw::Window* ws = dlg.GetSafeHwnd();
+        EXPECT_EQ(drv.FindControl(IDC_DATE)->dateTime, (fw::DateTime{2020, 2, 29, 1, 2, 3}));
+        EXPECT_TRUE(dlg.ticks.empty());  // no tick without the driver
+        drv.FireTimer(dlg, 7);
+        drv.FireTimer(dlg, 8);  // the handler kills it
+        EXPECT_EQ(dlg.ticks, (std::vector<int>{7, 8}));
+        EXPECT_FALSE(fw::TimerRunning(*ws, 8));
+        auto& failures = CaptureFailures();
+        drv.FireTimer(dlg, 8);
+        drv.SetDateTime(IDC_DATE, {2021, 2, 29, 0, 0, 0});  // no such day
+        StopCapturing();
+        EXPECT_EQ(failures.size(), 2u);
+        EXPECT_EQ(dlg.ticks.size(), 2u);
+
+        auto* picker = static_cast<CDateTimeCtrl*>(dlg.GetDlgItem(IDC_TIME));
+        EXPECT_FALSE(picker->SetTime({2021, 2, 29, 0, 0, 0}));
+        EXPECT_TRUE(picker->SetTime({2021, 3, 1, 23, 59, 59}));
+        EXPECT_EQ(picker->GetTime(), (fw::DateTime{2021, 3, 1, 23, 59, 59}));
+        EXPECT_EQ(dlg.changes, 0);  // the program's own change sends nothing
+        drv.SetDateTime(IDC_DATE, {2024, 12, 31, 1, 2, 3});
+        drv.SetDateTime(IDC_DATE, {2024, 12, 31, 1, 2, 3});  // the same value: no change
+        EXPECT_EQ(dlg.changes, 1);
+        drv.Click(IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_date, (fw::DateTime{2024, 12, 31, 1, 2, 3}));
+    EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
+}
+
 }  // namespace

@@ -2,7 +2,10 @@
 // command from the bar, see the echo and the reply in the view, and keep a screenshot.
 #include <stdlib.h>
 
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QPlainTextEdit>
+#include <QTimeEdit>
 #include <filesystem>
 
 #include "framework/input.h"
@@ -11,6 +14,7 @@
 #include "simulator/terminal_server.h"
 #include "terminal/command_ids.h"
 #include "terminal/main_frame.h"
+#include "terminal/quillon_dialogs.h"
 
 namespace {
 
@@ -72,6 +76,35 @@ TEST_F(QuillonQtTest, ConnectsSendsAndShowsTheTraffic) {
 
     Settle();
     EXPECT_TRUE(Top(*frame)->grab().save(QT_TEST_OUTPUT_DIR "/quillon_window.png"));
+}
+
+// The factory dialog's pickers are date and time editors, its clock a real timer.
+TEST_F(QuillonQtTest, FactoryDialogPickersFollowTheClockTimer) {
+    std::vector<std::string> sent;
+    FactoryInformation info([&](const std::string& c) { sent.push_back(c); }, CheckValueParams());
+    CFactoryInformationDlg dlg(info);
+    ASSERT_TRUE(dlg.Create(IDD_FACTORY_INFO));
+    dlg.ShowWindow(SW_SHOW);
+    auto* date = Widget<QDateEdit>(dlg, kFactoryDateId);
+    auto* time = Widget<QTimeEdit>(dlg, kFactoryTimeId);
+    ASSERT_NE(date, nullptr);
+    ASSERT_NE(time, nullptr);
+    dlg.SetPickers({2001, 2, 3, 4, 5, 6});
+    EXPECT_EQ(date->date(), QDate(2001, 2, 3));
+    EXPECT_EQ(time->time(), QTime(4, 5, 6));
+    ASSERT_TRUE(WaitFor([&] { return date->date().year() != 2001; }));
+    const FactoryDateTime now = LocalNow();
+    EXPECT_EQ(date->date(), QDate(now.year, now.month, now.day));
+
+    // Auto Date off: the timer stops, and what the user sets in each editor is its own part.
+    Widget<QCheckBox>(dlg, kFactoryAutoDateId)->click();
+    EXPECT_FALSE(fw::TimerRunning(*dlg.GetSafeHwnd(), kFactoryClockTimerId));
+    dlg.SetPickers({2001, 2, 3, 4, 5, 6});
+    date->setDate(QDate(2010, 1, 2));
+    time->setTime(QTime(3, 4, 5));
+    EXPECT_EQ(dlg.GetPickers(), (FactoryDateTime{2010, 1, 2, 3, 4, 5}));
+    dlg.DestroyWindow();
+    EXPECT_TRUE(sent.empty());
 }
 
 }  // namespace

@@ -32,6 +32,13 @@ inline Frame SetReply(const Frame& rq, uint8_t status) { return Reply(kTypeSetRe
 // query-only command).
 inline Frame NotAvailable(const Frame& rq) { return MakeNack(rq.cmd2, rq.cmd3, kNackFunctionNotAvailable); }
 
+// Commands that exist only as sets refuse a query: true when the request was refused.
+inline bool RefusedUnlessSet(const Frame& rq, std::vector<Frame>* replies) {
+    if (rq.type == kTypeSet) return false;
+    replies->push_back(NotAvailable(rq));
+    return true;
+}
+
 inline std::vector<uint8_t> Le16(uint16_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
 inline void AppendLe32(std::vector<uint8_t>* out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));

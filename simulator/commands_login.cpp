@@ -175,10 +175,7 @@ void Projector::InstallLoginCommands() {
             }
             return true;
         }
-        if (rq.type != kTypeSet) {
-            replies->push_back(NotAvailable(rq));
-            return true;
-        }
+        if (RefusedUnlessSet(rq, replies)) return true;
         exchange(rq, &Config::loginExchange, [](Config& c, const std::vector<uint8_t>& block) -> uint8_t {
             if (block.size() != kLoginBlockBytes) return kStatusRefused;
             if (c.record) c.lastLoginBlock = block;
@@ -207,10 +204,7 @@ void Projector::InstallLoginCommands() {
 
     SetHandler(kCmd2KeyTransfer, [exchange](const Request& request, std::vector<Frame>* replies) {
         const Frame& rq = request.frame;
-        if (rq.type != kTypeSet) {
-            replies->push_back(NotAvailable(rq));
-            return true;
-        }
+        if (RefusedUnlessSet(rq, replies)) return true;
         exchange(rq, &Config::keyExchange, [](Config& c, const std::vector<uint8_t>& records) -> uint8_t {
             // Whole records, each 00 00 | 0x0020 | expiry | attributes | id | key; all or none.
             if (records.size() % kKeyRecordBytes != 0) return kStatusRefused;
@@ -249,10 +243,7 @@ void Projector::InstallLoginCommands() {
 
     SetHandler(kCmd2DestroyKey, [this](const Request& request, std::vector<Frame>* replies) {
         const Frame& rq = request.frame;
-        if (rq.type != kTypeSet) {
-            replies->push_back(NotAvailable(rq));
-            return true;
-        }
+        if (RefusedUnlessSet(rq, replies)) return true;
         const uint8_t status = WithState([&](Config& c) -> uint8_t {
             auto forget = [&c](uint32_t id) {
                 for (auto& input : c.portKeys)

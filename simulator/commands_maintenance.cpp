@@ -131,10 +131,7 @@ void Projector::InstallMaintenanceCommands() {
 
     SetHandler(kCmd2SystemSelfTest, [this](const Request& request, std::vector<Frame>* replies) {
         const Frame& rq = request.frame;
-        if (rq.type != kTypeSet) {
-            replies->push_back(NotAvailable(rq));
-            return true;
-        }
+        if (RefusedUnlessSet(rq, replies)) return true;
         int ms = 0;
         const uint8_t status = WithState([&](Config& c) {
             ms = c.selfTestMs;
@@ -148,10 +145,7 @@ void Projector::InstallMaintenanceCommands() {
 
     SetHandler(kCmd2SystemReset, [this](const Request& request, std::vector<Frame>* replies) {
         const Frame& rq = request.frame;
-        if (rq.type != kTypeSet) {
-            replies->push_back(NotAvailable(rq));
-            return true;
-        }
+        if (RefusedUnlessSet(rq, replies)) return true;
         int delayMs = 0;
         bool acceptAndDrop = false;
         const uint8_t status = WithState([&](Config& c) {
@@ -167,10 +161,7 @@ void Projector::InstallMaintenanceCommands() {
 
     SetHandler(kCmd2ClearSmpteErrorCounts, [this](const Request& request, std::vector<Frame>* replies) {
         const Frame& rq = request.frame;
-        if (rq.type != kTypeSet) {
-            replies->push_back(NotAvailable(rq));
-            return true;
-        }
+        if (RefusedUnlessSet(rq, replies)) return true;
         WithState([](Config& c) { ++c.smpteErrorClears; });
         replies->push_back(SetReply(rq, kStatusOk));
         return true;
@@ -215,10 +206,7 @@ void Projector::InstallMaintenanceCommands() {
 
     SetHandler(kCmd2FlashDataType, [this](const Request& request, std::vector<Frame>* replies) {
         const Frame& rq = request.frame;
-        if (rq.type != kTypeSet) {
-            replies->push_back(NotAvailable(rq));
-            return true;
-        }
+        if (RefusedUnlessSet(rq, replies)) return true;
         uint8_t status = kStatusRefused;
         if (rq.data.size() == 4 && KnownFlashType(rq.cmd3)) {
             const uint32_t size = Le32(rq.data, 0);
@@ -236,10 +224,7 @@ void Projector::InstallMaintenanceCommands() {
 
     SetHandler(kCmd2FlashWriteData, [this](const Request& request, std::vector<Frame>* replies) {
         const Frame& rq = request.frame;
-        if (rq.type != kTypeSet) {
-            replies->push_back(NotAvailable(rq));
-            return true;
-        }
+        if (RefusedUnlessSet(rq, replies)) return true;
         const uint8_t status = WithState([&](Config& c) {
             if (c.flashType != rq.cmd3 || c.flashData.size() + rq.data.size() > c.flashSize) return kStatusRefused;
             c.flashData.insert(c.flashData.end(), rq.data.begin(), rq.data.end());
@@ -251,10 +236,7 @@ void Projector::InstallMaintenanceCommands() {
 
     SetHandler(kCmd2FlashInstall, [this](const Request& request, std::vector<Frame>* replies) {
         const Frame& rq = request.frame;
-        if (rq.type != kTypeSet) {
-            replies->push_back(NotAvailable(rq));
-            return true;
-        }
+        if (RefusedUnlessSet(rq, replies)) return true;
         int ms = 0;
         const uint8_t status = WithState([&](Config& c) {
             ms = c.flashInstallMs;
@@ -270,10 +252,7 @@ void Projector::InstallMaintenanceCommands() {
 
     SetHandler(kCmd2Ping, [this](const Request& request, std::vector<Frame>* replies) {
         const Frame& rq = request.frame;
-        if (rq.type != kTypeSet) {
-            replies->push_back(NotAvailable(rq));
-            return true;
-        }
+        if (RefusedUnlessSet(rq, replies)) return true;
         // The answer is the configured one: the simulator never sends anything to the address.
         uint8_t status = kPingFailed;
         if (rq.data.size() == 4) {

@@ -542,6 +542,31 @@ void CProjComm::HoldInBootApp() {
 
 // ---- commands -------------------------------------------------------------------------------
 
+namespace {
+
+// Transacts a set the page built itself and logs the send, no-reply and invalid-reply texts
+// (wording P, with the given name). True when the reply is a set reply echoing the command.
+enum class PageSetReply { Valid, NoReply, Invalid };
+PageSetReply TransactPageSet(CProjMsg& msg, const char* name) {
+    const uint8_t cmd2 = msg.m_cmd2;
+    const int result = LinkTransact(&msg, kCommandTimeoutMs);
+    if (result == -1) {
+        LinkLog(LOG_ERROR, std::string("ERROR: Could not send ") + name + " command !!");
+        return PageSetReply::NoReply;
+    }
+    if (result != 1) {
+        LinkLog(LOG_ERROR, std::string("ERROR: Invalid (or no) response (") + name + ") !!");
+        return PageSetReply::NoReply;
+    }
+    if (msg.m_type != MSG_TYPE_SET_REPLY || msg.m_cmd2 != cmd2) {
+        LinkLog(LOG_ERROR, std::string("ERROR: Invalid response (") + name + ") !!");
+        return PageSetReply::Invalid;
+    }
+    return PageSetReply::Valid;
+}
+
+}  // namespace
+
 void CProjComm::OnPing() {
     if (!CheckLink()) return;
     uint8_t a[4] = {0, 0, 0, 0};
@@ -551,20 +576,9 @@ void CProjComm::OnPing() {
     msg.m_cmd2 = CMD2_PING;
     msg.m_cmd3 = 0;
     msg.SetData(a, 4);
-    const int result = LinkTransact(&msg, kCommandTimeoutMs);
-    if (result == -1) {
-        LinkLog(LOG_ERROR, "ERROR: Could not send Ping command !!");
-        return;
-    }
-    if (result != 1) {
-        LinkLog(LOG_ERROR, "ERROR: Invalid (or no) response (Ping) !!");
-        return;
-    }
-    if (msg.m_type != MSG_TYPE_SET_REPLY || msg.m_cmd2 != CMD2_PING) {
-        LinkLog(LOG_ERROR, "ERROR: Invalid response (Ping) !!");
-        AfxMessageBox("Ping failed !!");
-        return;
-    }
+    const PageSetReply reply = TransactPageSet(msg, "Ping");
+    if (reply == PageSetReply::Invalid) AfxMessageBox("Ping failed !!");
+    if (reply != PageSetReply::Valid) return;
     if (msg.m_cmd3 == 5) {
         const std::string text = Printf("No response to Ping (%d.%d.%d.%d) !!", a[0], a[1], a[2], a[3]);
         LinkLog(LOG_ERROR, text);
@@ -603,19 +617,7 @@ void CProjComm::OnLogout() {
     msg.m_cmd2 = CMD2_LOGOUT;
     msg.m_cmd3 = 0;
     msg.SetLength(0);
-    const int result = LinkTransact(&msg, kCommandTimeoutMs);
-    if (result == -1) {
-        LinkLog(LOG_ERROR, "ERROR: Could not send CMD2_LOGOUT command !!");
-        return;
-    }
-    if (result != 1) {
-        LinkLog(LOG_ERROR, "ERROR: Invalid (or no) response (CMD2_LOGOUT) !!");
-        return;
-    }
-    if (msg.m_type != MSG_TYPE_SET_REPLY || msg.m_cmd2 != CMD2_LOGOUT) {
-        LinkLog(LOG_ERROR, "ERROR: Invalid response (CMD2_LOGOUT) !!");
-        return;
-    }
+    if (TransactPageSet(msg, "CMD2_LOGOUT") != PageSetReply::Valid) return;
     if (msg.m_cmd3 != 0) {
         const std::string text = Printf("ERROR: Command failed (%d) (CMD2_LOGOUT) !!", msg.m_cmd3);
         LinkLog(LOG_ERROR, text);

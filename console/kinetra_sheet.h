@@ -32,6 +32,7 @@ public:
     void ShowLogWindow();
     CLogWindow& LogWindow() { return m_logWindow; }
     CProjComm& ConnectionPage() { return m_projComm; }
+    CFileSys& FileSysPage() { return m_fileSys; }
 
     // Waits that dispatch messages while the sheet stays usable (the Connection page's
     // stay-in-boot loop and its wait for a serial link, the log window's loop) run between

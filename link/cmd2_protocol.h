@@ -108,6 +108,19 @@ constexpr uint8_t kFpgaBoardProcessor = 0x13;  // 16-bit registers
 constexpr int kCmd2ReplyPollMs = 0;
 constexpr int kCmd2ReplyReportTimeout = 1;
 
+// Listings of CMD2_LIST_DIRECTORIES and CMD2_LIST_FILES (Cmd3): the first request of a
+// directory listing, every further request, the end of a list, a listing the login level does
+// not allow, and the shortest entry (size, time stamp, attributes).
+constexpr uint8_t kListDirectoriesFirst = 0x10;
+constexpr uint8_t kListDirectoriesOther = 0x11;
+constexpr uint8_t kListNext = 0x00;
+constexpr uint8_t kListEnd = 0x01;
+constexpr uint8_t kListFilesNoPrivilege = 0x03;
+constexpr int kListEntryHeaderBytes = 12;
+// A listing reader's result for an entry shorter than kListEntryHeaderBytes: logged, and the
+// caller goes on with the next entry.
+constexpr int kCmd2EntrySkipped = 3;
+
 // NACK reasons that some methods map to their own result (tested for equality, not as bits).
 constexpr uint8_t kCmd2NackByteAccess = 0x20;    // Invalid Access Privileges
 constexpr uint8_t kCmd2NackByteFunction = 0x04;  // Function Not Available
@@ -334,6 +347,38 @@ public:
     int SendFlashWriteData(int flashType, const uint8_t* data, int length, int flushInput);
     int ReadFlashWriteDataReply();
     int RunFlashInstall(int flashType, const CString& text, uint32_t size, CProgressIndicatorDlg* progress);
+
+    // ---- Projector file transfers (cmd2_files.cpp) ----
+    // fileType is a ProjectorFileType code (link/projector_file_type.h). size: the bytes
+    // expected on entry, the bytes received on return. 1 after a successful select, also when
+    // a later piece failed (size tells the caller it is short); 0 otherwise.
+    int ReadProjectorFile(int fileType, const CString& name, uint8_t* buffer, uint32_t& size,
+                          CProgressIndicatorDlg* progress);
+    // A named file; timeStamp is the 7-byte wire time stamp of the PC file.
+    int WriteProjectorFile(int fileType, const CString& name, const uint8_t timeStamp[7],
+                           const uint8_t* data, uint32_t size, CProgressIndicatorDlg* progress);
+    int WriteActiveDirect(int fileType, const uint8_t* data, uint32_t size, CProgressIndicatorDlg* progress);
+    int SetSelectActive(int fileType, const CString& name, CProgressIndicatorDlg* progress);
+    // name in and out; flag: the active file's flag byte is not 0. 1 ok; -1 invalid reply or
+    // command failed; -2 not sent or no reply; 0 type not accepted.
+    int GetSelectActive(int fileType, CString& name, int& flag);
+
+    // ---- File-system commands (cmd2_filesys.cpp) ----
+    // Listings: the first request carries the start selector, every further one 0 (next
+    // entry); replies may be pipelined. kind/selector out: the reply's Cmd3 (kListEnd at the
+    // end of the list). dateTime: the entry's 7-byte wire time stamp.
+    int SendListDirectories(int selector, int flushInput);
+    int ReadListDirectoriesReply(int& kind, CString& name, uint32_t& size, uint8_t dateTime[7],
+                                 uint8_t& attributes);
+    int SendListFiles(int selector, int flushInput);
+    int ReadListFilesReply(int& selector, CString& name, uint32_t& size, uint8_t dateTime[7],
+                           uint8_t& attributes);
+    int SendDiskSpaceAvailable(int flushInput);
+    int ReadDiskSpaceAvailableReply(uint32_t& available, uint32_t& total);
+    int SetChangeDirectory(const CString& path);
+    int SetCreateDirectory(const CString& path);
+    int SetDeleteFile(const CString& path);  // kCmd2FileNotPresent, silently, for status 2
+    int SetFormatFileSystem();
 
     // ---- Shared helpers of the command methods (also for pages that build their own) ----
 

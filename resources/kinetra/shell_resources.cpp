@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "resources/kinetra/proj_comm_resources.h"
+#include "resources/kinetra/file_sys_resources.h"
+#include "resources/kinetra/name_entry_resources.h"
+#include "resources/kinetra/file_pickers_resources.h"
 
 using fw::Kind;
 
@@ -137,6 +140,9 @@ const std::vector<fw::IconResource>& KinetraIcons() {
 void RegisterKinetraShellResources() {
     fw::RegisterDialogTemplates(KinetraShellTemplates());
     RegisterProjCommResources();
+    RegisterFileSysResources();
+    RegisterNameEntryResources();
+    RegisterFilePickersResources();
     fw::RegisterStringTable(KinetraStringTable());
     fw::RegisterIcons(KinetraIcons());
 }

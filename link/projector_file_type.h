@@ -1,0 +1,38 @@
+#pragma once
+// ProjectorFileType: the one-byte code (Cmd3 of every file command) that names a kind of
+// projector data and where it is: in ACTIVE (the kind itself), inside a PCF file (0x40 + kind,
+// read only) or a named file (0x80 + kind).
+#include <cstdint>
+#include <string>
+
+enum ProjectorFileKind : uint8_t {
+    kKindCsc0 = 0x00,
+    kKindCsc1 = 0x01,
+    kKindTcgd = 0x02,
+    kKindLutAl = 0x03,
+    kKindLutDg = 0x04,
+    kKindLutClut = 0x05,
+    kKindCscNc = 0x06,
+    kKindLutDgNc = 0x07,
+    kKindSource = 0x08,
+    kKindCsc = 0x09,
+    kKindMisc = 0x0B,
+    kKindPcf = 0x0C,
+    kKindMcgd = 0x0D,
+    kKindCscP7 = 0x0E,
+    kKindScreen = 0x0F,
+    kKindExtra = 0x11,
+    kKindEntireActive = 0x12,  // ACTIVE as a whole, read only
+    kKindMacro = 0x20,
+    kKindTga = 0x21,
+};
+
+constexpr uint8_t kFileTypeInPcf = 0x40;
+constexpr uint8_t kFileTypeNamed = 0x80;
+// Colour offsets of the per-colour ACTIVE codes of LUT-AL, LUT-DG and LUT-DG-NC.
+constexpr uint8_t kFileTypeGreen = 0x10;
+constexpr uint8_t kFileTypeRed = 0x20;
+constexpr uint8_t kFileTypeBlue = 0x30;
+
+constexpr uint8_t NamedFileType(uint8_t kind) { return static_cast<uint8_t>(kFileTypeNamed | kind); }
+constexpr uint8_t PcfFileType(uint8_t kind) { return static_cast<uint8_t>(kFileTypeInPcf | kind); }

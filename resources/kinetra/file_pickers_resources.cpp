@@ -1,0 +1,3 @@
+#include "resources/kinetra/file_pickers_resources.h"
+
+void RegisterFilePickersResources() {}

@@ -1,0 +1,3 @@
+#include "resources/kinetra/file_sys_resources.h"
+
+void RegisterFileSysResources() {}

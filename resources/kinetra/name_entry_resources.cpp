@@ -1,0 +1,3 @@
+#include "resources/kinetra/name_entry_resources.h"
+
+void RegisterNameEntryResources() {}

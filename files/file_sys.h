@@ -122,12 +122,46 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     // Helpers of file_sys.cpp (listing).
+    // The listing of both views: namedFileCode 0 lists the projector's current directory,
+    // otherwise the named files of that code.
+    void ListEntries(int namedFileCode);
+    // One row for a listing entry; the row's index where the list sorted it.
+    int AddEntryRow(const std::string& name, uint32_t size, const uint8_t dateTime[7], uint8_t attributes);
+    // Change-Directory to the page's current directory (root view, on selection and activation).
+    void SyncCurrentDirectory();
+    // The current directory without its last component.
+    void RemoveLastDirectory();
     // (end of listing helpers)
     // Helpers of file_sys_get.cpp.
+    struct GetTransfer;
+    // Save dialog, select, the data pieces into a PC file that only a complete transfer replaces.
+    void FetchToPcFile(const GetTransfer& transfer);
+    bool SelectedFileForGet(std::string& name, uint32_t& size);
+    // Transfers of both directions: the open-link check; the check of a transact or receive
+    // result and the reply's header (type, Cmd2, Cmd3), logging the failure under `name`
+    // (dataFailure: the "Failure detected" wording of the read data).
+    static bool TransferLinkOpen();
+    static bool TransferReplyOk(int result, const uint8_t* reply, uint8_t type, uint8_t cmd2, const char* name,
+                                bool dataFailure);
+    // How far a size must be shifted right to fit the progress range.
+    static int ProgressShift(uint64_t size);
     // (end of get helpers)
     // Helpers of file_sys_put.cpp.
     // (end of put helpers)
     // Helpers of file_sys_manage.cpp.
+    // The named-file code of a typed view (0x80 plus the view's kind).
+    int NamedFileCode() const;
+    // The selected row of the list, -1 when none.
+    int SelectedRow() const;
+    // A name entry under prompt, preset with preset: false on Cancel.
+    bool AskName(const std::string& prompt, const std::string& preset, std::string& answer);
+    // One management command: transacted, its failure or success logged (text names the
+    // command, successText is the success line); true, after the list was refreshed, on success.
+    // statusInText: the failure text of a non-zero status carries the status.
+    bool RunManageCommand(const char* text, uint8_t cmd2, uint8_t cmd3, const std::string& data,
+                          const std::string& successText, bool statusInText = true);
+    // Copy and Rename share their steps; the view decides the message.
+    void CopyOrRename(bool rename);
     // (end of manage helpers)
     // Helpers of file_sys_active.cpp.
     // (end of active helpers)

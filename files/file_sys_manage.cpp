@@ -1,18 +1,328 @@
-// File and directory management of the File-Sys page.
+// File and directory management of the File-Sys page: each command gathers its names, asks
+// before it destroys, sends one message and, when the projector accepted it, lists again.
 #include "files/file_sys.h"
 
-void CFileSys::OnDelete() { AfxMessageBox("This command is not built yet."); }
-void CFileSys::DeleteRootFile() { AfxMessageBox("This command is not built yet."); }
-void CFileSys::DeleteSpecialFile() { AfxMessageBox("This command is not built yet."); }
-void CFileSys::OnCopy() { AfxMessageBox("This command is not built yet."); }
-void CFileSys::CopyRootFile() { AfxMessageBox("This command is not built yet."); }
-void CFileSys::CopySpecialFile() { AfxMessageBox("This command is not built yet."); }
-void CFileSys::OnRenameFileDir() { AfxMessageBox("This command is not built yet."); }
-void CFileSys::RenameRootObject() { AfxMessageBox("This command is not built yet."); }
-void CFileSys::RenameSpecialFile() { AfxMessageBox("This command is not built yet."); }
-void CFileSys::OnChangeAttributes() { AfxMessageBox("This command is not built yet."); }
-void CFileSys::ChangeRootAttributes() { AfxMessageBox("This command is not built yet."); }
-void CFileSys::ChangeSpecialAttributes() { AfxMessageBox("This command is not built yet."); }
-void CFileSys::OnCreateDirectory() { AfxMessageBox("This command is not built yet."); }
-void CFileSys::OnDeleteDirectory() { AfxMessageBox("This command is not built yet."); }
-void CFileSys::OnFormatDrive() { AfxMessageBox("This command is not built yet."); }
+#include <cstdio>
+
+#include "files/file_attributes_dlg.h"
+#include "link/cmd2_protocol.h"
+#include "link/link.h"
+#include "link/name_entry_dlg.h"
+#include "link/progress_dlg.h"
+#include "link/projector_file_type.h"
+
+namespace {
+
+constexpr int kManageTimeoutMs = 4000;
+// The typed views' Copy and Rename.
+constexpr uint8_t kCmd2CopyTypedFile = 0x2C;
+constexpr uint8_t kCmd2RenameTypedFile = 0x2D;
+// Sub-command of CMD2_FILE_ATTRIBUTE_MANAGEMENT that sets a file's attributes.
+constexpr uint8_t kCmd3SetFileAttributes = 0xF0;
+
+constexpr uint8_t kAttrReadOnly = 0x01;
+constexpr uint8_t kAttrHidden = 0x02;
+constexpr uint8_t kAttrSystem = 0x04;
+constexpr uint8_t kAttrArchive = 0x20;
+
+constexpr char kNoLinkText[] = "A port must be open to use this feature !!";
+constexpr char kRootOnlyText[] = "This feature is only available with \"root\" access !!";
+constexpr char kNoFileText[] = "No file was selected in the list !!";
+constexpr char kNoObjectText[] = "No object was selected in the list !!";
+constexpr char kTypedSuffix[] = "\r\n(without standard extension)";
+constexpr char kAttributesPrompt[] = "Change attributes for projector file\r\n";
+constexpr char kFormatWarning[] =
+    "The FORMAT command will destroy ALL files in the projector file system.  Do you want to continue ??";
+constexpr char kFormatSecondWarning[] =
+    "The FORMAT command will destroy ALL files in the projector file system.\r\n"
+    "Are your REALLY SURE you want to continue ??";
+constexpr char kFormatPrompt[] =
+    "Enter the string \"Format Disk\" (case sensitive).\r\nThe format will be aborted if entered incorrectly!!";
+constexpr char kFormatPhrase[] = "Format Disk";
+constexpr int kFormatProgressRange = 5;
+
+bool LinkOpen() {
+    if (g_link.linkType != LINK_NONE) return true;
+    AfxMessageBox(kNoLinkText);
+    return false;
+}
+
+// OK/Cancel with Cancel preselected; only OK goes on.
+bool Confirm(const std::string& question, unsigned icon = MB_ICONQUESTION) {
+    return AfxMessageBox(question, MB_OKCANCEL | icon | MB_DEFBUTTON2) == IDOK;
+}
+
+std::string WithStatus(const char* format, int status, const char* name) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, format, status, name);
+    return buf;
+}
+
+std::string TwoNames(const std::string& existing, const std::string& renamed) {
+    std::string data = existing;
+    data.push_back('\0');
+    data += renamed;
+    return data;
+}
+
+}  // namespace
+
+// ---- shared steps ---------------------------------------------------------------------------
+
+int CFileSys::NamedFileCode() const {
+    const int kind = DirectoryTypeKind(m_directoryType);
+    return kind < 0 ? 0 : NamedFileType(static_cast<uint8_t>(kind));
+}
+
+int CFileSys::SelectedRow() const { return m_fileList.GetNextItem(-1, LVNI_SELECTED); }
+
+bool CFileSys::AskName(const std::string& prompt, const std::string& preset, std::string& answer) {
+    CNameEntryDlg dlg(this);
+    dlg.SetPrompt(prompt);
+    dlg.SetName(preset);
+    if (dlg.DoModal() != IDOK) return false;
+    answer = dlg.GetName();
+    return true;
+}
+
+bool CFileSys::RunManageCommand(const char* text, uint8_t cmd2, uint8_t cmd3, const std::string& data,
+                                const std::string& successText, bool statusInText) {
+    if (data.size() > static_cast<size_t>(kProjMsgMaxData)) {
+        LinkLog(LOG_ERROR, std::string("ERROR: Name too long (") + text + ") !!");
+        return false;
+    }
+    CProjMsg msg;
+    msg.m_type = MSG_TYPE_SET;
+    msg.m_cmd2 = cmd2;
+    msg.m_cmd3 = cmd3;
+    msg.SetData(data.data(), static_cast<uint16_t>(data.size()));
+    const int result = LinkTransact(&msg, kManageTimeoutMs);
+    if (result == -1) {
+        LinkLog(LOG_ERROR, std::string("ERROR: Could not send ") + text + " command !!");
+        return false;
+    }
+    if (result != 1) {
+        LinkLog(LOG_ERROR, std::string("ERROR: Invalid (or no) response (") + text + ") !!");
+        return false;
+    }
+    if (msg.m_type != MSG_TYPE_SET_REPLY || msg.m_cmd2 != cmd2) {
+        LinkLog(LOG_ERROR, std::string("ERROR: Invalid response (") + text + ") !!");
+        return false;
+    }
+    if (msg.m_cmd3 != 0) {
+        LinkLog(LOG_ERROR, statusInText ? WithStatus("ERROR: Command failed (%d) (%s) !!", msg.m_cmd3, text)
+                                        : std::string("ERROR: Command failed (") + text + ") !!");
+        return false;
+    }
+    LinkLog(LOG_PROGRAM_INFO, successText);
+    RefreshList();
+    return true;
+}
+
+// ---- Delete ---------------------------------------------------------------------------------
+
+void CFileSys::OnDelete() {
+    if (!LinkOpen()) return;
+    if (m_directoryType == kDirRoot)
+        DeleteRootFile();
+    else
+        DeleteSpecialFile();
+}
+
+void CFileSys::DeleteRootFile() {
+    std::string name;
+    const int row = SelectedRow();
+    if (row >= 0) {
+        name = m_fileList.GetItemText(row, 0);
+    } else if (!AskName("Enter filename to delete:\r\n(wildcards allowed)", "", name) || name.empty()) {
+        return;
+    }
+    if (!Confirm("Are you sure you want to DELETE " + name + " ??")) return;
+    RunManageCommand("Delete-File", CMD2_FILE_SYSTEM, CMD3_DELETE_FILE, name, "Deleted file: " + name);
+}
+
+void CFileSys::DeleteSpecialFile() {
+    const int row = SelectedRow();
+    if (row < 0) {
+        AfxMessageBox(kNoFileText);
+        return;
+    }
+    const std::string name = m_fileList.GetItemText(row, 0);
+    if (!Confirm("Are you sure you want to DELETE " + name + " ??")) return;
+    RunManageCommand("Delete-File", CMD2_DELETE_FILE, static_cast<uint8_t>(NamedFileCode()), name,
+                     "Deleted file: " + name);
+}
+
+// ---- Copy and Rename ------------------------------------------------------------------------
+
+void CFileSys::OnCopy() {
+    if (!LinkOpen()) return;
+    if (m_directoryType == kDirRoot)
+        CopyRootFile();
+    else
+        CopySpecialFile();
+}
+
+void CFileSys::CopyRootFile() { CopyOrRename(false); }
+void CFileSys::CopySpecialFile() { CopyOrRename(false); }
+
+void CFileSys::OnRenameFileDir() {
+    if (!LinkOpen()) return;
+    if (m_directoryType == kDirRoot)
+        RenameRootObject();
+    else
+        RenameSpecialFile();
+}
+
+void CFileSys::RenameRootObject() { CopyOrRename(true); }
+void CFileSys::RenameSpecialFile() { CopyOrRename(true); }
+
+void CFileSys::CopyOrRename(bool rename) {
+    const bool typed = m_directoryType != kDirRoot;
+    const int row = SelectedRow();
+    if (row < 0) {
+        AfxMessageBox(rename ? kNoObjectText : kNoFileText);
+        return;
+    }
+    const std::string existing = m_fileList.GetItemText(row, 0);
+    std::string prompt = (rename ? "Enter new name for object:\r\n  " : "Enter name for the copy of:\r\n  ") + existing;
+    if (typed) prompt += kTypedSuffix;
+    std::string answer;
+    if (!AskName(prompt, existing, answer)) return;
+    if (answer == existing) {
+        AfxMessageBox(rename ? "Object name was not changed !!" : "New filename must be different from existing filename !!");
+        return;
+    }
+    const uint8_t cmd2 = typed ? (rename ? kCmd2RenameTypedFile : kCmd2CopyTypedFile) : CMD2_FILE_SYSTEM;
+    const uint8_t cmd3 = typed ? static_cast<uint8_t>(NamedFileCode()) : (rename ? CMD3_RENAME : CMD3_COPY_FILE);
+    if (rename)
+        RunManageCommand("Rename", cmd2, cmd3, TwoNames(existing, answer),
+                         "The object " + existing + " was renamed to " + answer);
+    else
+        RunManageCommand("Copy-File", cmd2, cmd3, TwoNames(existing, answer),
+                         "The file " + existing + " was copied to " + answer);
+}
+
+// ---- Change Attributes ----------------------------------------------------------------------
+
+void CFileSys::OnChangeAttributes() {
+    if (!LinkOpen()) return;
+    if (m_directoryType == kDirRoot)
+        ChangeRootAttributes();
+    else
+        ChangeSpecialAttributes();
+}
+
+void CFileSys::ChangeRootAttributes() {
+    const int row = SelectedRow();
+    if (row < 0) {
+        AfxMessageBox(kNoObjectText);
+        return;
+    }
+    const std::string name = m_fileList.GetItemText(row, 0);
+    const std::string shown = m_fileList.GetItemText(row, 4);
+    CFileAttributesDlg dlg;
+    dlg.m_prompt = kAttributesPrompt + name;
+    dlg.m_readOnly = shown.find('R') != std::string::npos;
+    dlg.m_hidden = shown.find('H') != std::string::npos;
+    dlg.m_system = shown.find('S') != std::string::npos;
+    dlg.m_archive = shown.find('A') != std::string::npos;
+    if (dlg.DoModal() != IDOK) return;
+    const uint8_t attributes = static_cast<uint8_t>((dlg.m_readOnly ? kAttrReadOnly : 0) |
+                                                    (dlg.m_hidden ? kAttrHidden : 0) |
+                                                    (dlg.m_system ? kAttrSystem : 0) |
+                                                    (dlg.m_archive ? kAttrArchive : 0));
+    RunManageCommand("File-Attributes", CMD2_FILE_ATTRIBUTE_MANAGEMENT, kCmd3SetFileAttributes,
+                     std::string(1, static_cast<char>(attributes)) + name, "File attributes changed for " + name,
+                     false);
+}
+
+void CFileSys::ChangeSpecialAttributes() {
+    const int row = SelectedRow();
+    if (row < 0) {
+        AfxMessageBox(kNoObjectText);
+        return;
+    }
+    const std::string name = m_fileList.GetItemText(row, 0);
+    const std::string shown = m_fileList.GetItemText(row, 4);
+    if (shown.find_first_of("HS") != std::string::npos) {
+        AfxMessageBox("File attributes cannot be changed (requires \"root\" access) !!");
+        return;
+    }
+    CFileAttributesDlg dlg;
+    dlg.m_prompt = kAttributesPrompt + name + "\r\n(Hidden and System attribute changes will be ignored)";
+    dlg.m_readOnly = shown.find('R') != std::string::npos;
+    dlg.m_archive = shown.find('A') != std::string::npos;
+    if (dlg.DoModal() != IDOK) return;
+    const uint8_t attributes =
+        static_cast<uint8_t>((dlg.m_readOnly ? kAttrReadOnly : 0) | (dlg.m_archive ? kAttrArchive : 0));
+    RunManageCommand("File-Attributes", CMD2_FILE_ATTRIBUTES, static_cast<uint8_t>(NamedFileCode()),
+                     std::string(1, static_cast<char>(attributes)) + name, "File attributes changed for " + name,
+                     false);
+}
+
+// ---- Directories ----------------------------------------------------------------------------
+
+void CFileSys::OnCreateDirectory() {
+    if (!LinkOpen()) return;
+    if (m_directoryType != kDirRoot) {
+        AfxMessageBox(kRootOnlyText);
+        return;
+    }
+    std::string name;
+    if (!AskName("Enter name for the new directory of:  ", "", name)) return;
+    if (name.empty()) {
+        AfxMessageBox("New directory must have a name !!");
+        return;
+    }
+    RunManageCommand("Create-Directory", CMD2_FILE_SYSTEM, CMD3_CREATE_DIRECTORY, name,
+                     "The directory " + name + " was created");
+}
+
+void CFileSys::OnDeleteDirectory() {
+    if (!LinkOpen()) return;
+    if (m_directoryType != kDirRoot) {
+        AfxMessageBox(kRootOnlyText);
+        return;
+    }
+    std::string name;
+    const int row = SelectedRow();
+    if (row >= 0) {
+        name = m_fileList.GetItemText(row, 0);
+    } else if (!AskName("Enter directory pathname to delete:\r\n(wildcards NOT allowed)", "", name) ||
+               name.empty()) {
+        return;
+    }
+    if (!Confirm("Are you sure you want to DELETE the directory " + name + " ??")) return;
+    RunManageCommand("Delete-Directory", CMD2_FILE_SYSTEM, CMD3_DELETE_DIRECTORY, name, "Deleted directory: " + name);
+}
+
+// ---- Format Drive ---------------------------------------------------------------------------
+
+void CFileSys::OnFormatDrive() {
+    if (!LinkOpen()) return;
+    if (!Confirm(kFormatWarning, MB_ICONEXCLAMATION)) return;
+    if (!Confirm(kFormatSecondWarning, MB_ICONEXCLAMATION)) return;
+    std::string phrase;
+    if (!AskName(kFormatPrompt, "", phrase) || phrase != kFormatPhrase) return;
+
+    // The page is in the projector's root once the file system is gone, whatever the outcome.
+    m_directoryType = kDirRoot;
+    m_directoryTypeList.SetCurSel(kDirRoot);
+    m_currentDirectory.assign(1, '\\');
+    m_listingText = m_currentDirectory;
+    UpdateData(false);
+
+    CProgressIndicatorDlg progress(this);
+    progress.SetRange(kFormatProgressRange);
+    progress.SetText("Formatting Disk...");
+    progress.SetPos(1);
+    if (g_pCmd2Protocol->SetFormatFileSystem() == kCmd2Ok) {
+        LinkLog(LOG_PROGRAM_INFO, "Format complete");
+        MessageBox("Format complete", "SUCCESS", MB_OK | MB_ICONINFORMATION);
+        progress.SetText("Updating File List...");
+        RefreshList();
+    } else {
+        MessageBox("ERROR: Format Failed !!", "ERROR", MB_OK | MB_ICONSTOP);
+    }
+}

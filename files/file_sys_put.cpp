@@ -1,9 +1,357 @@
-// Transfers to the projector of the File-Sys page.
-#include "files/file_sys.h"
+// Transfers to the projector of the File-Sys page: Put File (root and typed views), Write Active
+// Direct, and the PC folder that the root view's Put File remembers.
+#include <strings.h>
 
-void CFileSys::OnPutFile() { AfxMessageBox("This command is not built yet."); }
-void CFileSys::PutRootFile() { AfxMessageBox("This command is not built yet."); }
-void CFileSys::PutSpecialFile() { AfxMessageBox("This command is not built yet."); }
-void CFileSys::OnWriteActiveDirect() { AfxMessageBox("This command is not built yet."); }
-void CFileSys::LoadPutRootFilePath() {}
-void CFileSys::SavePutRootFilePath() {}
+#include <memory>
+#include <optional>
+
+#include "files/file_sys.h"
+#include "files/pc_file.h"
+#include "link/cmd2_codes.h"
+#include "link/link.h"
+#include "link/name_entry_dlg.h"
+#include "link/progress_dlg.h"
+#include "link/projector_file_type.h"
+#include "platform/settings.h"
+
+namespace {
+
+constexpr int kTransferTimeoutMs = 4000;
+constexpr int kActiveDirectTimeoutMs = 5000;
+constexpr int kAfterStreamFailureMs = 500;
+constexpr uint32_t kPieceTcp = 0xF800;
+constexpr uint32_t kPieceSerial = 0x800;
+constexpr size_t kSelectHeaderSize = 13;
+constexpr uint8_t kRootSelectFlag = 0x01;
+constexpr uint8_t kTypedSelectFlag = 0x03;
+// Flag byte of CMD2_WRITE_ACTIVE_DIRECT.
+constexpr uint8_t kActiveMore = 0x40;
+constexpr uint8_t kActiveNotFirst = 0x80;
+// The colour words of the look-up tables that hold colours apart, compared case-sensitively.
+constexpr struct {
+    const char* word;
+    uint8_t offset;
+} kColours[] = {{"ALL", 0}, {"Green", kFileTypeGreen}, {"Red", kFileTypeRed}, {"Blue", kFileTypeBlue}};
+
+constexpr char kPutRootFilePathValue[] = "PutRootFilePath";
+constexpr size_t kPutFolderMax = 1023;  // characters, without the terminator
+
+constexpr char kOpenFailedText[] = "File could not be opened !!";
+constexpr char kNoDateTimeText[] = "Could not get file date/time !!";
+constexpr char kTooLargeText[] = "File is too large for the projector (4 GiB or more) !!";
+constexpr char kNameTooLongText[] = "File name is too long !!";
+
+std::string ExtensionFilter(const std::string& ext) { return "(*" + ext + ")|*" + ext + "||"; }
+
+// Opens the chosen PC file and checks that the projector can take it; a box tells why not.
+bool OpenForSending(pcfile::CSendFile& in, const std::string& path) {
+    if (!in.Open(path)) {
+        AfxMessageBox(kOpenFailedText);
+        return false;
+    }
+    if (in.Size() >= pcfile::kTooLargeSize) {
+        in.Close();
+        AfxMessageBox(kTooLargeText);
+        return false;
+    }
+    return true;
+}
+
+// The data of a select message: flag, size, time stamp, 0, the name; false when the name does
+// not fit the message.
+bool BuildSelect(CProjMsg& msg, uint8_t flag, uint32_t size, const uint8_t stamp[7], const std::string& name) {
+    if (kSelectHeaderSize + name.size() > static_cast<size_t>(kProjMsgMaxData)) return false;
+    msg.m_data[0] = flag;
+    for (int i = 0; i < 4; ++i) msg.m_data[1 + i] = static_cast<uint8_t>(size >> (8 * i));
+    for (int i = 0; i < 7; ++i) msg.m_data[5 + i] = stamp[i];
+    msg.m_data[12] = 0;
+    name.copy(reinterpret_cast<char*>(msg.m_data + kSelectHeaderSize), name.size());
+    msg.SetLength(static_cast<uint16_t>(kSelectHeaderSize + name.size()));
+    return true;
+}
+
+void SetRequest(CProjMsg& msg, uint8_t cmd2, uint8_t cmd3, size_t length) {
+    msg.m_type = MSG_TYPE_SET;
+    msg.m_cmd2 = cmd2;
+    msg.m_cmd3 = cmd3;
+    msg.SetLength(static_cast<uint16_t>(length));
+}
+
+void LogReadFailure(const std::string& name) { LinkLog(LOG_ERROR, "ERROR: Could not read the file " + name + " !!"); }
+
+}  // namespace
+
+void CFileSys::OnPutFile() {
+    if (m_directoryType == kDirRoot) PutRootFile();
+    else PutSpecialFile();
+}
+
+void CFileSys::PutRootFile() {
+    if (!TransferLinkOpen()) return;
+    CFileDialog dlg(true, std::string(), std::string(), OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST,
+                    std::string(), this);
+    dlg.SetTitle("Put File...");
+    dlg.SetInitialDir(m_putFolder);
+    if (dlg.DoModal() != IDOK) return;
+    const std::string path = dlg.GetPathName();
+    m_putFolder = pcfile::FolderPart(path);
+    SavePutRootFilePath();
+
+    pcfile::CSendFile in;
+    if (!OpenForSending(in, path)) return;
+    uint8_t stamp[7];
+    if (!in.LastWriteStamp(stamp)) {
+        in.Close();
+        AfxMessageBox(kNoDateTimeText);
+        return;
+    }
+    const std::string name = dlg.GetFileName();
+    const uint32_t size = static_cast<uint32_t>(in.Size());
+    auto msg = std::make_unique<CProjMsg>();
+    if (!BuildSelect(*msg, kRootSelectFlag, size, stamp, name)) {
+        AfxMessageBox(kNameTooLongText);
+        return;
+    }
+    const std::string text = "Sending " + name + " to the projector...";
+    LinkLog(LOG_PROGRAM_INFO, text);
+    SetRequest(*msg, CMD2_DOWNLOAD_FILE_SELECT, 0, msg->Length());
+    if (!TransferReplyOk(LinkTransact(msg.get(), kTransferTimeoutMs), msg->Frame(), MSG_TYPE_SET_REPLY,
+                         CMD2_DOWNLOAD_FILE_SELECT, "Download-File-Select", false))
+        return;
+
+    std::optional<CProgressIndicatorDlg> progress;
+    progress.emplace(this);
+    const int shift = ProgressShift(size);
+    progress->SetRange(static_cast<int>(size >> shift));
+    progress->SetText(text);
+    progress->SetPos(0);
+
+    // One piece stays unacknowledged: piece n + 1 is on the link before the answer to piece n is
+    // read, so the projector never waits for the PC.
+    const uint32_t piece = LinkIsSerial() ? kPieceSerial : kPieceTcp;
+    auto ack = std::make_unique<CProjMsg>();
+    auto receiveAck = [&]() {
+        const int r = LinkReceive(ack.get(), kTransferTimeoutMs, 1, true);
+        return TransferReplyOk(r == 1 ? 1 : -2, ack->Frame(), MSG_TYPE_SET_REPLY, CMD2_DOWNLOAD_DATA, "Download-Data",
+                               false);
+    };
+    long count = in.Read(msg->m_data, size < piece ? size : piece);
+    if (count < 0) {
+        LogReadFailure(name);
+    } else {
+        SetRequest(*msg, CMD2_DOWNLOAD_DATA, 0, static_cast<size_t>(count));
+        if (LinkSend(msg.get(), true) != 1) {
+            LinkLog(LOG_ERROR, "ERROR: Could not send Download-Data command !!");
+        } else {
+            uint32_t sent = static_cast<uint32_t>(count);
+            progress->SetPos(static_cast<int>(sent >> shift));
+            bool streamOk = true;
+            while (sent < size) {
+                const uint32_t left = size - sent;
+                count = in.Read(msg->m_data, left < piece ? left : piece);
+                if (count == 0) break;
+                if (count < 0) {
+                    LogReadFailure(name);
+                    streamOk = false;
+                    break;
+                }
+                SetRequest(*msg, CMD2_DOWNLOAD_DATA, 0, static_cast<size_t>(count));
+                if (LinkSend(msg.get(), false) != 1) {
+                    LinkLog(LOG_ERROR, "ERROR: Could not send Download-Data command !!");
+                    streamOk = false;
+                    break;
+                }
+                if (!receiveAck()) {
+                    streamOk = false;
+                    break;
+                }
+                sent += static_cast<uint32_t>(count);
+                progress->SetPos(static_cast<int>(sent >> shift));
+            }
+            in.Close();
+            if (!streamOk) {
+                // An answer may still be on its way; the refresh's first request flushes it.
+                LinkClock().Sleep(kAfterStreamFailureMs);
+            } else if (receiveAck()) {
+                LinkLog(LOG_PROGRAM_INFO, "Finished sending " + name + " to the projector");
+            }
+        }
+    }
+    in.Close();
+    RefreshList();
+    progress.reset();
+}
+
+void CFileSys::PutSpecialFile() {
+    if (!TransferLinkOpen()) return;
+    const int kind = DirectoryTypeKind(m_directoryType);
+    if (kind < 0) return;  // a separator cannot be the view
+    const std::string ext = std::string(".") + DirectoryTypeText(m_directoryType);
+    CFileDialog dlg(true, std::string(), std::string(), OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST,
+                    ExtensionFilter(ext), this);
+    dlg.SetTitle("Put File...");
+    if (dlg.DoModal() != IDOK) return;
+
+    pcfile::CSendFile in;
+    if (!OpenForSending(in, dlg.GetPathName())) return;
+    uint8_t stamp[7];
+    if (!in.LastWriteStamp(stamp)) {
+        in.Close();
+        AfxMessageBox(kNoDateTimeText);
+        return;
+    }
+    const std::string fileName = dlg.GetFileName();
+    const size_t dot = fileName.find_last_of('.');
+    if (dot == std::string::npos || strcasecmp(fileName.c_str() + dot, ext.c_str()) != 0) {
+        in.Close();
+        AfxMessageBox("Wrong file extension !!");
+        return;
+    }
+    const std::string name = fileName.substr(0, dot);
+    const uint8_t code = NamedFileType(static_cast<uint8_t>(kind));
+    const uint32_t size = static_cast<uint32_t>(in.Size());
+    auto msg = std::make_unique<CProjMsg>();
+    if (!BuildSelect(*msg, kTypedSelectFlag, size, stamp, name)) {
+        in.Close();
+        AfxMessageBox(kNameTooLongText);
+        return;
+    }
+    const std::string text = "Sending " + fileName + " to the projector...";
+    LinkLog(LOG_PROGRAM_INFO, text);
+    SetRequest(*msg, CMD2_WRITE_FILE_SELECT, code, msg->Length());
+    if (!TransferReplyOk(LinkTransact(msg.get(), kTransferTimeoutMs), msg->Frame(), MSG_TYPE_SET_REPLY,
+                         CMD2_WRITE_FILE_SELECT, "Write-File-Select", false))
+        return;
+
+    std::optional<CProgressIndicatorDlg> progress;
+    progress.emplace(this);
+    const int shift = ProgressShift(size);
+    progress->SetRange(static_cast<int>(size >> shift));
+    progress->SetText(text);
+    progress->SetPos(0);
+
+    const uint32_t piece = LinkIsSerial() ? kPieceSerial : kPieceTcp;
+    uint32_t sent = 0;
+    bool ok = true;
+    bool refresh = true;
+    while (sent < size) {
+        const uint32_t left = size - sent;
+        const long count = in.Read(msg->m_data, left < piece ? left : piece);
+        if (count == 0) break;
+        if (count < 0) {
+            LogReadFailure(fileName);
+            ok = false;
+            break;
+        }
+        SetRequest(*msg, CMD2_WRITE_DATA, code, static_cast<size_t>(count));
+        const int r = LinkTransact(msg.get(), kTransferTimeoutMs);
+        if (!TransferReplyOk(r, msg->Frame(), MSG_TYPE_SET_REPLY, CMD2_WRITE_DATA, "Write-Data", false)) {
+            ok = false;
+            // A refusal by status leaves the projector's files as they were.
+            if (r == 1 && msg->m_type == MSG_TYPE_SET_REPLY && msg->m_cmd2 == CMD2_WRITE_DATA) refresh = false;
+            break;
+        }
+        sent += static_cast<uint32_t>(count);
+        progress->SetPos(static_cast<int>(sent >> shift));
+    }
+    in.Close();
+    if (ok) LinkLog(LOG_PROGRAM_INFO, "Finished sending " + fileName + " to the projector");
+    if (refresh) RefreshList();
+    progress.reset();
+}
+
+void CFileSys::OnWriteActiveDirect() {
+    if (!TransferLinkOpen()) return;
+    int kind = -1;
+    for (int t : {kDirCsc, kDirLutAl, kDirLutClut, kDirLutDg, kDirSource, kDirTcgd, kDirPcf, kDirMcgd, kDirScreen,
+                  kDirCsc0, kDirCsc1, kDirCscNc, kDirLutDgNc})
+        if (t == m_directoryType) kind = DirectoryTypeKind(t);
+    if (kind < 0) {
+        AfxMessageBox("Invalid file type selected for this command !!");
+        return;
+    }
+    const std::string view = DirectoryTypeText(m_directoryType);
+    const std::string ext = "." + view;
+    CFileDialog dlg(true, std::string(), std::string(), OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST,
+                    ExtensionFilter(ext), this);
+    dlg.SetTitle("Write Active Direct...");
+    if (dlg.DoModal() != IDOK) return;
+
+    pcfile::CSendFile in;
+    if (!OpenForSending(in, dlg.GetPathName())) return;
+
+    uint8_t code = static_cast<uint8_t>(kind);
+    if (kind == kKindLutAl || kind == kKindLutDg || kind == kKindLutDgNc) {
+        CNameEntryDlg entry(this);
+        entry.SetPrompt("Make " + view + " file active for \"ALL\", \"Green\", \"Red\", or \"Blue\" ??.\r\n" +
+                        "Enter one of these (case sensitive)...");
+        entry.SetName("ALL");
+        if (entry.DoModal() != IDOK) return;
+        const std::string colour = entry.GetName();
+        int offset = -1;
+        for (const auto& c : kColours)
+            if (colour == c.word) {
+                offset = c.offset;
+                break;
+            }
+        if (offset < 0) {
+            in.Close();
+            AfxMessageBox("Invalid selection -- Select Active " + view + " aborted !!");
+            return;
+        }
+        code = static_cast<uint8_t>(code + offset);
+    }
+
+    const std::string fileName = dlg.GetFileName();
+    const uint32_t size = static_cast<uint32_t>(in.Size());
+    std::optional<CProgressIndicatorDlg> progress;
+    progress.emplace(this);
+    const int shift = ProgressShift(size);
+    progress->SetRange(static_cast<int>(size >> shift));
+    progress->SetText("Writing " + fileName + " directly to ACTIVE...");
+    progress->SetPos(0);
+
+    // One byte of each message is the flag, so a message never exceeds the link's piece size.
+    const uint32_t piece = (LinkIsSerial() ? kPieceSerial : kPieceTcp) - 1;
+    auto msg = std::make_unique<CProjMsg>();
+    uint32_t sent = 0;
+    bool ok = true;
+    while (sent < size) {
+        const uint32_t left = size - sent;
+        const long count = in.Read(msg->m_data + 1, left < piece ? left : piece);
+        if (count == 0) break;
+        if (count < 0) {
+            LogReadFailure(fileName);
+            ok = false;
+            break;
+        }
+        const bool first = sent == 0;
+        sent += static_cast<uint32_t>(count);
+        const bool more = sent < size;
+        msg->m_data[0] = static_cast<uint8_t>((first ? 0 : kActiveNotFirst) | (more ? kActiveMore : 0));
+        SetRequest(*msg, CMD2_WRITE_ACTIVE_DIRECT, code, static_cast<size_t>(count) + 1);
+        if (!TransferReplyOk(LinkTransact(msg.get(), kActiveDirectTimeoutMs), msg->Frame(), MSG_TYPE_SET_REPLY,
+                             CMD2_WRITE_ACTIVE_DIRECT, "CMD2_WRITE_ACTIVE_DIRECT", false)) {
+            ok = false;
+            break;
+        }
+        progress->SetPos(static_cast<int>(sent >> shift));
+    }
+    in.Close();
+    if (ok) LinkLog(LOG_PROGRAM_INFO, "Finished writing " + fileName + " directly to ACTIVE");
+    progress.reset();
+}
+
+void CFileSys::LoadPutRootFilePath() {
+    plat::SettingsStore store(kFileSysSettingsProgram);
+    std::string value;
+    if (!store.GetString(kFileSysSettingsKey, kPutRootFilePathValue, &value)) return;
+    value = value.substr(0, value.find('\0'));
+    if (value.size() > kPutFolderMax) return;  // more than the value's buffer holds
+    m_putFolder = value;
+}
+
+void CFileSys::SavePutRootFilePath() {
+    plat::SettingsStore store(kFileSysSettingsProgram);
+    store.SetString(kFileSysSettingsKey, kPutRootFilePathValue, m_putFolder.substr(0, kPutFolderMax));
+}

@@ -101,7 +101,7 @@ std::string DescribeFileFlags(uint32_t flags) {
         const char* name;
     } names[] = {{OFN_OVERWRITEPROMPT, "overwriteprompt"}, {OFN_HIDEREADONLY, "hidereadonly"},
                  {OFN_NOCHANGEDIR, "nochangedir"},         {OFN_PATHMUSTEXIST, "pathmustexist"},
-                 {OFN_FILEMUSTEXIST, "filemustexist"}};
+                 {OFN_FILEMUSTEXIST, "filemustexist"},     {OFN_NOTESTFILECREATE, "notestfilecreate"}};
     std::string out;
     for (const auto& n : names) {
         if ((flags & n.flag) == 0) continue;

@@ -49,6 +49,36 @@ struct FileDialogRequest {
     uint32_t flags = 0;      // OFN_*
 };
 
+// A control's font: the face asked for and its size in points.
+struct FontSpec {
+    std::string face;
+    int pointSize = 0;
+    bool bold = false;
+    bool italic = false;
+    bool operator==(const FontSpec&) const = default;
+};
+
+struct FontDialogRequest {
+    const Window* owner = nullptr;
+    FontSpec initial;  // the control's current font
+};
+
+// What an edit view prints: its text (lines end in CR LF) in its font, paginated by the backend.
+struct PrintRequest {
+    const Window* owner = nullptr;
+    std::string documentName;  // the print job's name
+    std::string text;
+    FontSpec font;
+};
+
+enum class PrintResult { Printed, Cancelled, Failed };
+
+// A frame's bars, for the backend to show or hide.
+struct FrameBars {
+    bool toolbar = true;
+    bool statusBar = true;
+};
+
 std::vector<FileFilter> ParseFileFilter(const std::string& filter);
 // "name" -> "name.ext" when the name part has no extension and ext is not empty.
 std::string ApplyDefaultExtension(const std::string& path, const std::string& ext);
@@ -74,6 +104,22 @@ public:
     virtual int MessageBox(const MessageBoxRequest& request) = 0;
     // The chosen full path (default extension applied), or nothing when cancelled.
     virtual std::optional<std::string> FileDialog(const FileDialogRequest& request) = 0;
+
+    // The clipboard's text (CR LF line ends); nothing when it holds no text.
+    virtual std::optional<std::string> ClipboardText() { return std::nullopt; }
+    virtual void SetClipboardText(const std::string& text) { (void)text; }
+    // Without reading it (the toolbar asks this whenever it is brought up to date).
+    virtual bool ClipboardHasText() { return ClipboardText().has_value(); }
+    // A control's font: the backend draws it (a face it lacks: the nearest fixed-pitch one).
+    virtual void FontChanged(Window& control, const FontSpec& font) { (void)control; (void)font; }
+    // The font chosen, or nothing when cancelled.
+    virtual std::optional<FontSpec> FontDialog(const FontDialogRequest& request) { (void)request; return std::nullopt; }
+    // Asks for a printer (the backend's own dialog) and prints.
+    virtual PrintResult Print(const PrintRequest& request) { (void)request; return PrintResult::Cancelled; }
+    // A frame window (its Window is `frame`, its object a CFrameWnd) exists with its menu bar,
+    // toolbar and status bar; FrameBarsChanged: the View menu showed or hid a bar.
+    virtual void FrameCreated(Window& frame) { (void)frame; }
+    virtual void FrameBarsChanged(Window& frame, const FrameBars& bars) { (void)frame; (void)bars; }
 
     // Runs tasks until loop.ended; the framework keeps the stack of running loops.
     virtual void RunLoop(Loop& loop) = 0;

@@ -83,6 +83,21 @@ int SetSelection(Window* w, int index) {
     return index;  // -1 both for "cleared" and for failure, as callers expect
 }
 
+// The order of a sorted list view: letters compare without regard to case, a lower-case
+// letter before its capital when the names differ only so, otherwise byte by byte.
+int CompareItemText(const std::string& a, const std::string& b) {
+    auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int ca = fold(static_cast<unsigned char>(a[i])), cb = fold(static_cast<unsigned char>(b[i]));
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) > static_cast<unsigned char>(b[i]) ? -1 : 1;
+    return 0;
+}
+
 std::string ItemText(const Window* w, int index) {
     if (w == nullptr || index < 0 || index >= static_cast<int>(w->items.size())) return std::string();
     return w->items[index];
@@ -195,6 +210,15 @@ std::string CListCtrl::GetColumnHeading(int col) const {
 int CListCtrl::InsertItem(int index, const std::string& text) {
     if (m_ws == nullptr) return -1;
     index = ClampIndex(index, m_ws->rows.size());
+    if (m_ws->style & LVS_SORTASCENDING) {
+        // The asked index does not count: the row goes after every row that sorts before it
+        // or equal to it.
+        const auto& rows = m_ws->rows;
+        const auto at = std::upper_bound(rows.begin(), rows.end(), text, [](const std::string& t, const fw::ListRow& r) {
+            return CompareItemText(t, r.cells.empty() ? std::string() : r.cells[0]) < 0;
+        });
+        index = static_cast<int>(at - rows.begin());
+    }
     fw::ListRow row;
     row.cells.push_back(text);
     m_ws->rows.insert(m_ws->rows.begin() + index, std::move(row));

@@ -28,6 +28,13 @@ public:
     void GetSel(int& start, int& end) const;
     void SetSel(int start, int end);
     void ReplaceSel(const std::string& text);  // like typing it, one change notification
+    // The most characters the user can type (0: no limit); the program's own texts are not cut.
+    void LimitText(int chars = 0) {
+        if (m_ws == nullptr) return;
+        m_ws->textLimit = chars > 0 ? chars : 0;
+        fw::Notify(*m_ws, fw::Change::Style);
+    }
+    int GetLimitText() const { return m_ws != nullptr ? m_ws->textLimit : 0; }
 protected:
     bool AcceptsKind(fw::Kind kind) const override;
 };
@@ -42,7 +49,9 @@ public:
     int GetColumnCount() const;
     std::string GetColumnHeading(int col) const;
 
-    int InsertItem(int index, const std::string& text);  // returns the row index, -1 on failure
+    // Returns the row index, -1 on failure. With LVS_SORTASCENDING the row goes where its text
+    // sorts (letters without regard to case, after equal rows) whatever the index asked for.
+    int InsertItem(int index, const std::string& text);
     bool SetItemText(int item, int subItem, const std::string& text);
     std::string GetItemText(int item, int subItem) const;
     int GetItemCount() const;

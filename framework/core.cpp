@@ -130,6 +130,7 @@ const char* EventName(EventCode code) {
     case EV_SYSCOMMAND: return "system command";
     case EV_DATETIME_CHANGE: return "datetime-change";
     case EV_TIMER: return "timer";
+    case EV_KEY_DOWN: return "key-down";
     }
     return "?";
 }
@@ -389,6 +390,24 @@ void SendEvent(Window& control, EventCode code, int item, int pos) {
     if (const MapEntry* e = FwAccess::Map(target)->Find(code, control.id)) e->handler(target, ev);
 }
 
+namespace {
+bool g_keyPassedOn = false;  // the running key-down handler let the control have the key
+}  // namespace
+
+bool SendKeyDown(Window& control, unsigned key) {
+    if (!IsAlive(&control) || control.object == nullptr) return true;
+    CWnd& target = *control.object;
+    const MapEntry* e = FwAccess::Map(target)->Find(EV_KEY_DOWN, 0);
+    if (e == nullptr) return true;
+    const bool outer = g_keyPassedOn;
+    g_keyPassedOn = false;
+    Event ev{EV_KEY_DOWN, static_cast<int>(key), &target, -1, 0};
+    e->handler(target, ev);
+    const bool passedOn = g_keyPassedOn && IsAlive(&control);
+    g_keyPassedOn = outer;
+    return passedOn;
+}
+
 bool SendCommand(CWnd& target, EventCode code, int id) {
     const MapEntry* e = FwAccess::Map(target)->Find(code, id);
     if (e == nullptr) return false;
@@ -519,3 +538,10 @@ Backend& GetBackend() {
 void SetBackend(Backend* backend) { S().backend = backend; }
 
 }  // namespace fw
+
+void CWnd::OnKeyDown(unsigned key, unsigned repeat, unsigned flags) {
+    (void)key;
+    (void)repeat;
+    (void)flags;
+    fw::g_keyPassedOn = true;
+}

@@ -5,9 +5,12 @@
 // go through the frame's message map as EV_CLICKED with the command id; before a command runs
 // and whenever a backend draws a menu, the frame's update handler says whether it is enabled
 // and ticked.
+#include <map>
 #include <string>
 #include <vector>
 
+#include "framework/backend.h"
+#include "framework/controls.h"
 #include "framework/wnd.h"
 
 namespace fw {
@@ -67,6 +70,17 @@ struct FrameParts {
 }  // namespace fw
 
 // Standard frame command ids.
+constexpr int ID_FILE_SAVE = 57603;
+constexpr int ID_FILE_SAVE_AS = 57604;
+constexpr int ID_FILE_PRINT = 57607;
+constexpr int ID_EDIT_COPY = 57634;
+constexpr int ID_EDIT_CUT = 57635;
+constexpr int ID_EDIT_PASTE = 57637;
+constexpr int ID_EDIT_UNDO = 57643;
+constexpr int ID_APP_ABOUT = 57664;
+constexpr int ID_APP_EXIT = 57665;
+constexpr int ID_NEXT_PANE = 57680;
+constexpr int ID_PREV_PANE = 57681;
 constexpr int ID_VIEW_TOOLBAR = 59392;
 constexpr int ID_VIEW_STATUS_BAR = 59393;
 
@@ -83,6 +97,22 @@ public:
 private:
     bool m_enabled = false;
     bool m_checked = false;
+};
+
+// The view of a frame: a multi-line edit (a control of the frame's template) with a font of its
+// own, printing of its whole text and the edit commands of its frame.
+class CEditView : public CEdit {
+public:
+    void SetFont(const fw::FontSpec& font);  // drawn at once
+    // The font set last; an empty face: the system font.
+    const fw::FontSpec& GetFont() const { return m_font; }
+    // The font dialog, initialised from the current font; OK sets the chosen one. False: cancelled.
+    bool ChooseFont();
+    // The whole text in the view's font, after the backend's printer dialog.
+    fw::PrintResult PrintText(const std::string& documentName);
+
+private:
+    fw::FontSpec m_font;
 };
 
 class CFrameWnd : public CDialog {
@@ -105,6 +135,7 @@ public:
     bool InToolbar(int id) const;
 
     const fw::FrameParts& Parts() const { return m_parts; }
+    int StatusPaneId() const { return m_statusPaneId; }  // 0: none
     bool ToolbarVisible() const { return m_toolbarVisible; }
     bool StatusBarVisible() const { return m_statusVisible; }
 
@@ -114,6 +145,16 @@ public:
     // The prompt of a command (its string before "\n"), shown while the menu item is highlighted.
     static std::string CommandPrompt(int id);
     static std::string CommandToolTip(int id);  // the text after "\n"
+    // A toolbar button's tip: the command's tool tip, else the standard command's name, else its
+    // menu caption without "&" and accelerator.
+    std::string ButtonToolTip(int id) const;
+    // Fly-by help: the command's prompt in the message pane while its item or button is
+    // highlighted; 0 puts back the idle text (the pane's text when the frame was created).
+    void ShowCommandPrompt(int id);
+
+    // What the edit commands (Cut, Copy, Paste, Undo) act on: the focused text control of the
+    // frame (an edit or an editable combo box), else the view. nullptr when there is neither.
+    fw::Window* EditTarget() const;
 
     bool DestroyWindow() override;
 
@@ -126,7 +167,9 @@ protected:
     // Enter in the frame (no default button): nothing by default.
     virtual void OnEnterKey() {}
 
-    void SetStatusPaneId(int id) { m_statusPaneId = id; }
+    void SetStatusPaneId(int id);
+    // The view's control: the edit commands' target when the focus is not in a text control.
+    void SetViewId(int id) { m_viewId = id; }
     void SetIndicators(std::vector<std::string> indicators) { m_parts.indicators = std::move(indicators); }
 
     void OnOK() override { OnEnterKey(); }
@@ -134,13 +177,30 @@ protected:
     void OnClose() override { DestroyWindow(); }
     void OnViewToolbar();
     void OnViewStatusBar();
+    void OnEditCut();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnEditUndo();
 
     DECLARE_MESSAGE_MAP()
 
 private:
+    // One level of undo per control, as an edit control keeps it: the text before the last cut or
+    // paste, while the text is still what that left (undoing twice redoes).
+    struct UndoRecord {
+        std::string before, after;
+        int caretBefore = 0, caretAfter = 0;
+    };
+    void ReplaceSelection(fw::Window& target, const std::string& text);
+    bool CanUndo(const fw::Window& target) const;
+    void NotifyBars();
+
     fw::FrameParts m_parts;
     std::string m_message;
+    std::string m_idleMessage;
+    std::map<int, UndoRecord> m_undo;
     int m_statusPaneId = 0;
+    int m_viewId = 0;
     bool m_toolbarVisible = true;
     bool m_statusVisible = true;
 };

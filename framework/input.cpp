@@ -19,6 +19,28 @@ std::size_t SequenceLength(unsigned char c) {
     return 1;
 }
 
+// The VK code of the key that types a character: letters as their capital, digits and space as
+// themselves; 0 for every other character (none of them is a key of its own here).
+unsigned KeyOf(std::string_view ch) {
+    if (ch.size() != 1) return 0;
+    const unsigned char c = static_cast<unsigned char>(ch[0]);
+    if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ') return c;
+    return 0;
+}
+
+// Replaces the edit's selection with `text` (the caret after it) and reports the change.
+void ReplaceSelection(Window* w, std::string_view text) {
+    const int size = static_cast<int>(w->text.size());
+    const int s = std::clamp(std::min(w->selStart, w->selEnd), 0, size);
+    const int e = std::clamp(std::max(w->selStart, w->selEnd), 0, size);
+    w->text.replace(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s), text);
+    w->selStart = w->selEnd = s + static_cast<int>(text.size());
+    Notify(*w, Change::Text);
+    SendEvent(*w, EV_EDIT_UPDATE);
+    if (IsAlive(w)) SendEvent(*w, EV_EDIT_CHANGE);
+}
+
 void SelectRadio(Window& radio) {
     Window* dlg = radio.parent;
     if (dlg != nullptr) {
@@ -83,20 +105,27 @@ void Type(Window& edit, std::string_view text, bool replaceAll) {
         Notify(*w, Change::Selection);
         if (text.empty() && !w->text.empty()) {
             // Select all, then Delete.
-            w->text.clear();
-            w->selStart = w->selEnd = 0;
-            Notify(*w, Change::Text);
-            SendEvent(*w, EV_EDIT_UPDATE);
-            if (IsAlive(w)) SendEvent(*w, EV_EDIT_CHANGE);
+            EditKey(*w, VK_DELETE);
             return;
         }
     }
     std::size_t i = 0;
     while (i < text.size() && IsAlive(w)) {
         const std::size_t n = std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+        if (!SendKeyDown(*w, KeyOf(text.substr(i, n)))) {
+            i += n;  // the control's key handler dropped it
+            continue;
+        }
         const int size = static_cast<int>(w->text.size());
         const int s = std::clamp(std::min(w->selStart, w->selEnd), 0, size);
         const int e = std::clamp(std::max(w->selStart, w->selEnd), 0, size);
+        if (w->textLimit > 0) {
+            // A full edit refuses the key (characters are counted, not bytes).
+            int chars = 0;
+            for (int b = 0; b < size; ++b)
+                if ((b < s || b >= e) && (static_cast<unsigned char>(w->text[static_cast<std::size_t>(b)]) & 0xC0) != 0x80) ++chars;
+            if (chars >= w->textLimit) break;
+        }
         w->text.replace(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s), text.substr(i, n));
         w->selStart = w->selEnd = s + static_cast<int>(n);
         i += n;
@@ -104,6 +133,46 @@ void Type(Window& edit, std::string_view text, bool replaceAll) {
         SendEvent(*w, EV_EDIT_UPDATE);
         if (IsAlive(w)) SendEvent(*w, EV_EDIT_CHANGE);
     }
+}
+
+void EditKey(Window& edit, unsigned key) {
+    Window* w = &edit;
+    Focus(*w);
+    if (!IsAlive(w) || !SendKeyDown(*w, key)) return;
+    const int size = static_cast<int>(w->text.size());
+    int s = std::clamp(std::min(w->selStart, w->selEnd), 0, size);
+    int e = std::clamp(std::max(w->selStart, w->selEnd), 0, size);
+    if (s == e) {
+        if (key == VK_DELETE && e < size) {
+            e += static_cast<int>(std::min<std::size_t>(SequenceLength(static_cast<unsigned char>(w->text[e])),
+                                                        static_cast<std::size_t>(size - e)));
+        } else if (key == VK_BACK && s > 0) {
+            do --s;
+            while (s > 0 && (static_cast<unsigned char>(w->text[s]) & 0xC0) == 0x80);
+        } else {
+            return;  // nothing to delete: no change
+        }
+    }
+    w->selStart = s;
+    w->selEnd = e;
+    ReplaceSelection(w, std::string_view());
+}
+
+void Paste(Window& edit, std::string_view text) {
+    Window* w = &edit;
+    Focus(*w);
+    if (!IsAlive(w) || !SendKeyDown(*w, 'V')) return;
+    ReplaceSelection(w, text);
+}
+
+void SetEditSelection(Window& edit, int start, int end) {
+    Window* w = &edit;
+    Focus(*w);
+    if (!IsAlive(w)) return;
+    const int size = static_cast<int>(w->text.size());
+    w->selStart = std::clamp(std::min(start, end), 0, size);
+    w->selEnd = std::clamp(std::max(start, end), 0, size);
+    Notify(*w, Change::Selection);
 }
 
 void SetEditText(Window& edit, const std::string& text, int caret) {

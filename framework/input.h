@@ -12,8 +12,20 @@ namespace fw::input {
 void Focus(Window& w);                       // click or tab into it (activates its window)
 void Click(Window& control);                 // button, check box (toggles), radio button (selects)
 // Types text at the caret as key strokes, one character (UTF-8 sequence) at a time; with
-// replaceAll, the whole text is selected first. Each character sends update then change.
+// replaceAll, the whole text is selected first. Each character is a key-down to the edit's
+// object (letters as their capital's VK code, digits as themselves, other characters as 0),
+// then, unless the key was dropped, the character replaces the selection: update, change.
 void Type(Window& edit, std::string_view text, bool replaceAll);
+// Delete (VK_DELETE) or Backspace (VK_BACK) in an edit: the key-down, then the selection, or
+// else the character after (Delete) or before (Backspace) the caret, goes. Update and change
+// follow when the text changed.
+void EditKey(Window& edit, unsigned key);
+// Ctrl+V in an edit: the key-down of V, then `text` replaces the selection with one update and
+// one change; the caret ends after it.
+void Paste(Window& edit, std::string_view text);
+// The user puts the caret (start == end) or selects with the mouse: the edit takes the focus,
+// the selection changes; an edit reports no event for that.
+void SetEditSelection(Window& edit, int start, int end);
 // The toolkit's edit already holds new text (a paste, an input method): one update, one change.
 void SetEditText(Window& edit, const std::string& text, int caret);
 void Select(Window& control, int index);     // list view row, list box or combo item

@@ -9,6 +9,13 @@
 //
 // Handlers take no argument or a const fw::Event&. A class's entries come before those of
 // its base, so a derived class can take over an event the base handles.
+//
+// A control class handles its own notifications with reflected entries; they run before the
+// dialog's map, which then no longer gets the event:
+//   BEGIN_MESSAGE_MAP(CMyEdit, CEdit)
+//       ON_WM_KEYDOWN()                                  // void OnKeyDown(unsigned, unsigned, unsigned)
+//       ON_CONTROL_REFLECT(EN_UPDATE, &CMyEdit::OnUpdate)
+//   END_MESSAGE_MAP()
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -26,6 +33,9 @@ struct Event {
     int item = -1;            // list row or item, where there is one
     int pos = 0;              // slider position for EV_SCROLL; the parameter of EV_SYSCOMMAND
 };
+
+// The message-map id of reflected entries: the control's own notifications.
+constexpr int kReflectedId = -0x10000;
 
 struct MapEntry {
     EventCode code;
@@ -65,7 +75,23 @@ MapEntry MakeTimerEntry(void (T::*fn)(int)) {
     return MapEntry{EV_TIMER, 0, [fn](CWnd& self, const Event& ev) { (static_cast<T&>(self).*fn)(ev.id); }};
 }
 
+// ON_WM_KEYDOWN: the class's `void OnKeyDown(unsigned key, unsigned repeat, unsigned flags)`.
+// It calls its base's OnKeyDown to let the control handle the key; without that call the key
+// is dropped.
+template <class T>
+MapEntry MakeKeyDownEntry(void (T::*fn)(unsigned, unsigned, unsigned)) {
+    return MapEntry{EV_KEY_DOWN, 0, [fn](CWnd& self, const Event& ev) {
+                        (static_cast<T&>(self).*fn)(static_cast<unsigned>(ev.id), 1u, 0u);
+                    }};
+}
+
 }  // namespace fw
+
+// Notification codes of edits, for ON_CONTROL_REFLECT.
+constexpr fw::EventCode EN_SETFOCUS = fw::EV_SET_FOCUS;
+constexpr fw::EventCode EN_KILLFOCUS = fw::EV_KILL_FOCUS;
+constexpr fw::EventCode EN_CHANGE = fw::EV_EDIT_CHANGE;
+constexpr fw::EventCode EN_UPDATE = fw::EV_EDIT_UPDATE;
 
 #define DECLARE_MESSAGE_MAP() \
 protected:                    \
@@ -73,7 +99,7 @@ protected:                    \
 
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                    \
     const ::fw::MessageMap* theClass::GetMessageMap() const {     \
-        using ThisClass = theClass;                               \
+        using ThisClass [[maybe_unused]] = theClass;              \
         static const ::fw::MessageMap map_(baseClass::GetMessageMap(), {
 
 #define END_MESSAGE_MAP() \
@@ -97,3 +123,5 @@ protected:                    \
 #define ON_WM_SYSCOMMAND() ::fw::MakeSysCommandEntry<ThisClass>(&ThisClass::OnSysCommand),
 #define ON_WM_TIMER() ::fw::MakeTimerEntry<ThisClass>(&ThisClass::OnTimer),
 #define ON_DTN_DATETIMECHANGE(id, fn) ON_EVENT(::fw::EV_DATETIME_CHANGE, id, fn)
+#define ON_CONTROL_REFLECT(code, fn) ON_EVENT(code, ::fw::kReflectedId, fn)
+#define ON_WM_KEYDOWN() ::fw::MakeKeyDownEntry<ThisClass>(&ThisClass::OnKeyDown),

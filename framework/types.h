@@ -76,6 +76,7 @@ constexpr uint32_t LVS_REPORT = 1u << 0;
 constexpr uint32_t LVS_SINGLESEL = 1u << 1;
 constexpr uint32_t LVS_SHOWSELALWAYS = 1u << 2;
 constexpr uint32_t LVS_NOSORTHEADER = 1u << 3;
+constexpr uint32_t LVS_SORTASCENDING = 1u << 4;  // rows kept in order of their first column
 constexpr uint32_t CBS_DROPDOWNLIST = 1u << 0;
 constexpr uint32_t PBS_SMOOTH = 1u << 0;
 constexpr uint32_t TBS_VERT = 1u << 0;
@@ -100,10 +101,12 @@ constexpr unsigned MF_STRING = 0x0;
 constexpr unsigned MF_GRAYED = 0x1;
 constexpr unsigned MF_SEPARATOR = 0x800;
 
-// Keys, as PreTranslateMessage sees them (MSG::message, MSG::wParam).
+// Keys, as PreTranslateMessage (MSG::message, MSG::wParam) and key-down handlers see them.
 constexpr unsigned WM_KEYDOWN = 0x0100;
 constexpr unsigned VK_RETURN = 0x0D;
 constexpr unsigned VK_ESCAPE = 0x1B;
+constexpr unsigned VK_BACK = 0x08;
+constexpr unsigned VK_DELETE = 0x2E;
 
 // Check states.
 constexpr int BST_UNCHECKED = 0;
@@ -119,6 +122,7 @@ constexpr uint32_t OFN_HIDEREADONLY = 1u << 1;
 constexpr uint32_t OFN_NOCHANGEDIR = 1u << 2;
 constexpr uint32_t OFN_PATHMUSTEXIST = 1u << 3;
 constexpr uint32_t OFN_FILEMUSTEXIST = 1u << 4;
+constexpr uint32_t OFN_NOTESTFILECREATE = 1u << 5;  // the dialog makes no file to test the name
 
 namespace fw {
 
@@ -155,6 +159,7 @@ enum EventCode {
     EV_SYSCOMMAND,      // top-level windows: a system-menu command (message-map id 0: any command)
     EV_DATETIME_CHANGE, // date or time picker: the user changed the value
     EV_TIMER,           // a window timer elapsed (message-map id 0: any timer; Event::id the timer)
+    EV_KEY_DOWN,        // a key pressed in the control itself (its own map, id 0; Event::id the VK_* code)
 };
 
 const char* EventName(EventCode code);

@@ -68,6 +68,7 @@ struct Window {
 
     int check = BST_UNCHECKED;           // buttons
     int selStart = 0, selEnd = 0;        // edits: byte offsets into text
+    int textLimit = 0;                   // edits: most characters the user can type (0: none)
     uint32_t exStyle = 0;                // list views: LVS_EX_*
     std::vector<ListColumn> columns;     // list views
     std::vector<ListRow> rows;           // list views
@@ -146,6 +147,10 @@ struct Event;
 // Sends a control's event to its object (reflection) and then to the message map of the
 // dialog that contains it.
 void SendEvent(Window& control, EventCode code, int item = -1, int pos = 0);
+// A key pressed in a control, to the control's own object (ON_WM_KEYDOWN) before the control
+// acts on it. true: the control goes on and handles the key (no handler, or the handler
+// passed it on to its base); false: the key is dropped.
+bool SendKeyDown(Window& control, unsigned key);
 // Runs the message-map entry for (code, id) of `target` as if a control had sent it.
 bool SendCommand(CWnd& target, EventCode code, int id);
 // A system command to a top-level window: its ON_WM_SYSCOMMAND handler, else the default

@@ -169,6 +169,19 @@ void CWnd::UpdateWindow() {
     fw::GetBackend().Repaint(*m_ws);
 }
 
+bool CWnd::RedrawWindow() {
+    if (m_ws == nullptr) return false;
+    UpdateWindow();
+    return true;
+}
+
+bool CWnd::OnChildNotify(const fw::Event& ev) {
+    const fw::MapEntry* e = GetMessageMap()->Find(ev.code, fw::kReflectedId);
+    if (e == nullptr) return false;
+    e->handler(*this, ev);
+    return true;
+}
+
 bool CWnd::DestroyWindow() {
     if (m_ws == nullptr) return false;
     fw::DestroyWindowTree(m_ws);

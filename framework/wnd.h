@@ -71,6 +71,9 @@ public:
     bool SetForegroundWindow();
     void CenterWindow(CWnd* alternateOwner = nullptr);
     void UpdateWindow();          // repaint now
+    // Invalidates the whole window and repaints it now. Every change of the window state
+    // already invalidates what it touches, so this is UpdateWindow.
+    bool RedrawWindow();
     virtual bool DestroyWindow();
 
     // Top-level windows. revert: drop the program's additions and return nullptr.
@@ -110,7 +113,11 @@ protected:
     virtual void DoDataExchange(CDataExchange* pDX) { (void)pDX; }
     virtual const fw::MessageMap* GetMessageMap() const;
     // A control sees its own events before the dialog does; true: handled, the dialog does not get it.
-    virtual bool OnChildNotify(const fw::Event& ev) { (void)ev; return false; }
+    // The default runs the class's reflected entry for the event (ON_CONTROL_REFLECT), if any.
+    virtual bool OnChildNotify(const fw::Event& ev);
+    // The control's own handling of a key pressed in it (an ON_WM_KEYDOWN handler calls this
+    // to let the key through).
+    void OnKeyDown(unsigned key, unsigned repeat, unsigned flags);
     virtual void OnClose();  // the close box
     // The default handling of a system command, for classes that bind ON_WM_SYSCOMMAND and pass
     // on what they do not handle themselves: SC_CLOSE runs OnClose; others do nothing.

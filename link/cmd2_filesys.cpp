@@ -1,2 +1,131 @@
 // File-system commands: listings, disk space, change/create directory, delete, format.
+#include <algorithm>
+#include <cstring>
+
 #include "link/cmd2_protocol.h"
+
+namespace {
+
+// The listing readers judge Cmd3 themselves: an entry, the end mark or a refusal.
+constexpr Cmd2Op kListDirectories{.name = "CMD2_LIST_DIRECTORIES", .cmd2 = CMD2_LIST_DIRECTORIES,
+                                  .cmd3 = Cmd3Rule::Any};
+constexpr Cmd2Op kListFiles{.name = "CMD2_LIST_FILES", .cmd2 = CMD2_LIST_FILES, .cmd3 = Cmd3Rule::Any};
+constexpr int kDiskSpaceBytes = 8;
+constexpr Cmd2Op kDiskSpace{.name = "CMD2_DISK_SPACE_AVAILABLE", .cmd2 = CMD2_DISK_SPACE_AVAILABLE,
+                            .length = LengthRule::Exact, .lengthValue = kDiskSpaceBytes};
+constexpr Cmd2Op kChangeDirectory{.name = "Change-Directory", .cmd2 = CMD2_FILE_SYSTEM, .kind = Cmd2Kind::Set,
+                                  .status = Cmd2Status::P2};
+constexpr Cmd2Op kCreateDirectory{.name = "Create-Directory", .cmd2 = CMD2_FILE_SYSTEM, .kind = Cmd2Kind::Set,
+                                  .status = Cmd2Status::P2};
+// Status 2 (no such file) is the caller's to report.
+constexpr Cmd2Op kDeleteFile{.name = "Delete-File", .cmd2 = CMD2_FILE_SYSTEM, .kind = Cmd2Kind::Set,
+                             .status = Cmd2Status::P2, .callerStatus = true};
+constexpr Cmd2Op kFormat{.name = "Format-File-System", .cmd2 = CMD2_FILE_SYSTEM, .kind = Cmd2Kind::Set,
+                         .status = Cmd2Status::P2, .success = Cmd2Success::Own,
+                         .timeoutMs = kCmd2TimeoutFormatFileSystemMs, .successText = "Format-File-System complete"};
+
+constexpr uint8_t kDeleteStatusNotPresent = 2;
+
+// One entry of a listing reply: size, time stamp, attributes, then the name up to the end of
+// the data or its first NUL. false (outputs untouched but the name) when the data are too
+// short to hold the fixed fields.
+bool DecodeEntry(const CProjMsg& reply, CString& name, uint32_t& size, uint8_t dateTime[7], uint8_t& attributes) {
+    name.clear();
+    const int length = reply.ClampedLength();
+    if (length < kListEntryHeaderBytes) return false;
+    size = reply.DataDword(0);
+    std::memcpy(dateTime, reply.m_data + 4, 7);
+    attributes = reply.m_data[11];
+    const uint8_t* text = reply.m_data + kListEntryHeaderBytes;
+    const uint8_t* end = reply.m_data + length;
+    name.assign(text, std::find(text, end, 0));
+    return true;
+}
+
+CString EntryTooShort(const Cmd2Op& op) { return CString("ERROR: Listing entry too short (") + op.name + ") !!"; }
+
+}  // namespace
+
+int CCmd2Protocol::SendListDirectories(int selector, int flushInput) {
+    if (selector != kListNext && selector != kListDirectoriesFirst) return Refuse();
+    return SendQuery(kListDirectories, selector, flushInput);
+}
+
+int CCmd2Protocol::ReadListDirectoriesReply(int& kind, CString& name, uint32_t& size, uint8_t dateTime[7],
+                                            uint8_t& attributes) {
+    CProjMsg reply;
+    const int result = ReadReply(kListDirectories, reply);
+    if (result != kCmd2Ok) return result;
+    const uint8_t cmd3 = reply.m_cmd3;
+    if (cmd3 == kListEnd) {
+        if (reply.Length() != 0) return Invalid(kListDirectories);
+        kind = cmd3;
+        return kCmd2Ok;
+    }
+    if (cmd3 != kListDirectoriesFirst && cmd3 != kListDirectoriesOther) return Invalid(kListDirectories);
+    kind = cmd3;
+    if (!DecodeEntry(reply, name, size, dateTime, attributes)) {
+        LogError(EntryTooShort(kListDirectories));
+        return kCmd2EntrySkipped;
+    }
+    return kCmd2Ok;
+}
+
+int CCmd2Protocol::SendListFiles(int selector, int flushInput) { return SendQuery(kListFiles, selector, flushInput); }
+
+int CCmd2Protocol::ReadListFilesReply(int& selector, CString& name, uint32_t& size, uint8_t dateTime[7],
+                                      uint8_t& attributes) {
+    CProjMsg reply;
+    const int result = ReadReply(kListFiles, reply);
+    if (result != kCmd2Ok) return result;
+    const uint8_t cmd3 = reply.m_cmd3;
+    if (cmd3 == kListFilesNoPrivilege) return Refuse("ERROR: Invalid access privilege (CMD2_LIST_FILES) !!");
+    if (cmd3 == kListEnd) {
+        if (reply.Length() != 0) return Invalid(kListFiles);
+        selector = cmd3;
+        return kCmd2Ok;
+    }
+    if (cmd3 != selector) return Invalid(kListFiles);
+    if (!DecodeEntry(reply, name, size, dateTime, attributes)) {
+        LogError(EntryTooShort(kListFiles));
+        return kCmd2EntrySkipped;
+    }
+    return kCmd2Ok;
+}
+
+int CCmd2Protocol::SendDiskSpaceAvailable(int flushInput) { return SendQuery(kDiskSpace, 0, flushInput); }
+
+int CCmd2Protocol::ReadDiskSpaceAvailableReply(uint32_t& available, uint32_t& total) {
+    CProjMsg reply;
+    const int result = ReadReply(kDiskSpace, reply, 0);
+    if (result != kCmd2Ok) return result;
+    available = reply.DataDword(0);
+    total = reply.DataDword(4);
+    return kCmd2Ok;
+}
+
+int CCmd2Protocol::SetChangeDirectory(const CString& path) {
+    const int result = Execute(kChangeDirectory, CMD3_CHANGE_DIRECTORY, path.data(), path.size());
+    if (result == kCmd2Ok) Log(LOG_PROGRAM_INFO, "Changed directory to: " + path);
+    return result;
+}
+
+int CCmd2Protocol::SetCreateDirectory(const CString& path) {
+    const int result = Execute(kCreateDirectory, CMD3_CREATE_DIRECTORY, path.data(), path.size());
+    if (result == kCmd2Ok) Log(LOG_PROGRAM_INFO, "Created directory: " + path);
+    return result;
+}
+
+int CCmd2Protocol::SetDeleteFile(const CString& path) {
+    CProjMsg msg;
+    const int result = Execute(kDeleteFile, CMD3_DELETE_FILE, msg, path.data(), path.size());
+    if (result == kCmd2Ok) {
+        Log(LOG_PROGRAM_INFO, "Deleted file: " + path);
+        return kCmd2Ok;
+    }
+    if (result != kCmd2StatusToCaller) return result;
+    if (msg.m_cmd3 == kDeleteStatusNotPresent) return kCmd2FileNotPresent;
+    return StatusFailure(kDeleteFile, msg.m_cmd3);
+}
+
+int CCmd2Protocol::SetFormatFileSystem() { return Execute(kFormat, CMD3_FORMAT_FILE_SYSTEM); }

@@ -351,7 +351,8 @@ public:
     // ---- Projector file transfers (cmd2_files.cpp) ----
     // fileType is a ProjectorFileType code (link/projector_file_type.h). size: the bytes
     // expected on entry, the bytes received on return. 1 after a successful select, also when
-    // a later piece failed (size tells the caller it is short); 0 otherwise.
+    // a later piece failed (size tells the caller it is short; the failure is logged, not the
+    // "Finished" line); 0 otherwise. Invalid codes show a box (also in the other procedures).
     int ReadProjectorFile(int fileType, const CString& name, uint8_t* buffer, uint32_t& size,
                           CProgressIndicatorDlg* progress);
     // A named file; timeStamp is the 7-byte wire time stamp of the PC file.
@@ -366,7 +367,8 @@ public:
     // ---- File-system commands (cmd2_filesys.cpp) ----
     // Listings: the first request carries the start selector, every further one 0 (next
     // entry); replies may be pipelined. kind/selector out: the reply's Cmd3 (kListEnd at the
-    // end of the list). dateTime: the entry's 7-byte wire time stamp.
+    // end of the list). dateTime: the entry's 7-byte wire time stamp. An entry too short for
+    // its fixed fields is logged and gives kCmd2EntrySkipped (name empty, kind/selector set).
     int SendListDirectories(int selector, int flushInput);
     int ReadListDirectoriesReply(int& kind, CString& name, uint32_t& size, uint8_t dateTime[7],
                                  uint8_t& attributes);

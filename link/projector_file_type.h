@@ -36,3 +36,27 @@ constexpr uint8_t kFileTypeBlue = 0x30;
 
 constexpr uint8_t NamedFileType(uint8_t kind) { return static_cast<uint8_t>(kFileTypeNamed | kind); }
 constexpr uint8_t PcfFileType(uint8_t kind) { return static_cast<uint8_t>(kFileTypeInPcf | kind); }
+
+// Colour index of the per-colour ACTIVE data: 0 all colours, 1 green, 2 red, 3 blue. The
+// per-colour ACTIVE code of LUT-AL, LUT-DG and LUT-DG-NC is the kind plus 16 times the index.
+constexpr uint8_t ActiveColourCode(uint8_t kind, int colourIndex) {
+    return static_cast<uint8_t>(kind + 0x10 * colourIndex);
+}
+
+// The kind's name ("CSC-P7", "LUT-DG-NC"), nullptr for a number that names no kind (0x0A, 0x10,
+// 0x12 and above except MACRO and TGA).
+const char* ProjectorKindName(int kind);
+
+// The name of the kind that a file-type code refers to, wherever the data are: a named file
+// (0x80 + kind), a kind inside a PCF (0x40 + kind, up to MISC), an ACTIVE code, per-colour codes
+// included (0x24 gives "LUT-DG"). nullptr for a code outside the table.
+const char* FileTypeKindName(int fileType);
+
+// An ACTIVE code as the texts show it: the kind's name, for the three per-colour kinds with the
+// colour in brackets ("LUT-AL (ALL)", "LUT-DG (Red)", "LUT-DG-NC (Blue)"). Empty for a code that
+// is not an ACTIVE code of a kind.
+std::string ActiveCodeName(int code);
+
+// A named file as the texts show it: the name, "." and the kind's name ("ABC.CSC-P7"). fileType
+// is any code of the kind (named, PCF or ACTIVE); an unknown code leaves the name alone.
+std::string ProjectorFileDisplayName(const std::string& name, int fileType);

@@ -23,6 +23,14 @@ const char kControlHelp[] =
     "  hangup CHANNEL                  close CHANNEL's connection now\n"
     "  send CHANNEL HEX...             write bytes now, e.g. \"send tcp0 05 62 01 00 00 63\"\n"
     "  version COMPONENT=0xVALUE       the CMD2_VERSION answer for a component\n"
+    "File faults (they stay until changed; STATUS 0 turns a refusal off):\n"
+    "  fs-select read|write STATUS     read or write selects answer STATUS\n"
+    "  fs-break read|write N STATUS    a transfer stops after N data pieces: every later piece\n"
+    "                                  gets STATUS (0: no answer); N = -1 turns it off\n"
+    "  fs-refuse files|dirs CMD3       the first listing request answers CMD3 with L 0\n"
+    "                                  (files 3: login level too low)\n"
+    "  fs-space FREE TOTAL             the disk space in bytes\n"
+    "  fs-clear                        every file fault off\n"
     "CHANNEL is tcp0, tcp1, tcp2, serial or bridge.\n";
 
 namespace {
@@ -59,6 +67,45 @@ bool ParseChannel(const std::string& name, Channel* out) {
         }
     }
     return false;
+}
+
+std::string ApplyFileControl(Projector& projector, const std::vector<std::string>& w) {
+    const std::string& cmd = w[0];
+    long a = 0, b = 0;
+    if (cmd == "fs-clear") {
+        if (w.size() != 1) return "error: wrong number of arguments";
+        projector.Fs()->faults = FsFaults();
+        return "ok";
+    }
+    if (cmd == "fs-select") {
+        if (w.size() != 3 || (w[1] != "read" && w[1] != "write") || !ParseLong(w[2], 0, 255, &a))
+            return "error: expected read|write STATUS";
+        auto fs = projector.Fs();
+        (w[1] == "read" ? fs->faults.readSelectStatus : fs->faults.writeSelectStatus) = static_cast<uint8_t>(a);
+        return "ok";
+    }
+    if (cmd == "fs-break") {
+        if (w.size() != 4 || (w[1] != "read" && w[1] != "write") || !ParseLong(w[2], -1, 1000000, &a) ||
+            !ParseLong(w[3], 0, 255, &b))
+            return "error: expected read|write N STATUS";
+        auto fs = projector.Fs();
+        (w[1] == "read" ? fs->faults.readBreak : fs->faults.writeBreak) = {static_cast<int>(a), static_cast<uint8_t>(b)};
+        return "ok";
+    }
+    if (cmd == "fs-refuse") {
+        if (w.size() != 3 || (w[1] != "files" && w[1] != "dirs") || !ParseLong(w[2], 0, 255, &a))
+            return "error: expected files|dirs CMD3";
+        auto fs = projector.Fs();
+        (w[1] == "files" ? fs->faults.listFilesRefusal : fs->faults.listDirectoriesRefusal) = static_cast<uint8_t>(a);
+        return "ok";
+    }
+    if (cmd == "fs-space") {
+        if (w.size() != 3 || !ParseLong(w[1], 0, 0xFFFFFFFFL, &a) || !ParseLong(w[2], 0, 0xFFFFFFFFL, &b))
+            return "error: expected FREE TOTAL";
+        projector.Fs()->SetDiskSpace(static_cast<uint32_t>(a), static_cast<uint32_t>(b));
+        return "ok";
+    }
+    return "error: unknown command " + cmd;
 }
 
 }  // namespace
@@ -156,6 +203,7 @@ std::string ApplyControlLine(Projector& projector, const std::string& line) {
         projector.SetVersion(comp, value);
         return "ok";
     }
+    if (cmd.rfind("fs-", 0) == 0) return ApplyFileControl(projector, w);
     return "error: unknown command " + cmd;
 }
 

@@ -18,19 +18,26 @@
 #include "simulator/control.h"
 #include "simulator/discovery_responder.h"
 #include "simulator/projector_sim.h"
+#include "simulator/terminal_server.h"
 
 namespace {
 
 const char kUsage[] =
     "Usage: lumora-projector-sim [options]\n"
-    "Answers the projector protocol on TCP, on a pseudo-terminal and as a bridge client.\n"
-    "Prints one line per channel (\"tcp 127.0.0.1:43680\", \"serial /dev/pts/N\", \"bridge ...\"),\n"
-    "then \"ready\"; runs until SIGINT, SIGTERM or the end of standard input.\n"
+    "Answers the projector protocol on TCP, on a pseudo-terminal and as a bridge client, and the\n"
+    "bracketed terminal protocol (Quillon's) on three more TCP ports.\n"
+    "Prints one line per channel (\"tcp 127.0.0.1:43680\", \"serial /dev/pts/N\", \"bridge ...\",\n"
+    "\"terminal 127.0.0.1:5000\"), then \"ready\"; runs until SIGINT, SIGTERM or the end of\n"
+    "standard input.\n"
     "Options:\n"
     "  --bind ADDR                 listen on ADDR, a 127.x.x.x address (default 127.0.0.1)\n"
     "  --port0 N, --port1 N, --port2 N\n"
     "                              TCP ports (default 43680, 43681, 43682; 0 = any free port)\n"
     "  --no-serial                 no pseudo-terminal\n"
+    "  --terminal-port0 N, --terminal-port1 N, --terminal-port2 N\n"
+    "                              terminal protocol ports (default 5000, 3002, 5001, skipped\n"
+    "                              with a warning when one is in use; 0 = any free port)\n"
+    "  --no-terminal               no terminal protocol\n"
     "  --version COMPONENT=0xVALUE CMD2_VERSION answer for a component (repeatable)\n"
     "  --bridge-connect PORT       connect to the bridge server on 127.0.0.1:PORT (retried, and\n"
     "                              again whenever the connection closes)\n"
@@ -66,6 +73,8 @@ int main(int argc, char** argv) {
     config.record = false;   // nobody reads the record here; a long run must not pile it up
     std::optional<uint16_t> bridgePort;
     std::optional<uint16_t> discoveryPort;
+    sim::TerminalConfig terminal;
+    bool terminalOn = true, terminalPortsGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help") {
@@ -76,8 +85,13 @@ int main(int argc, char** argv) {
             config.serial = false;
             continue;
         }
+        if (arg == "--no-terminal") {
+            terminalOn = false;
+            continue;
+        }
         static const char* const withValue[] = {"--bind", "--port0", "--port1", "--port2", "--version",
-                                                "--bridge-connect", "--discovery-port"};
+                                                "--bridge-connect", "--discovery-port", "--terminal-port0",
+                                                "--terminal-port1", "--terminal-port2"};
         if (std::find(std::begin(withValue), std::end(withValue), arg) == std::end(withValue))
             return Usage("unknown option " + arg);
         if (i + 1 >= argc) return Usage("missing value for " + arg);
@@ -89,6 +103,10 @@ int main(int argc, char** argv) {
             // Loopback only: the simulator is never reachable from the network.
             if ((address >> 24) != 127) return Usage("--bind accepts only 127.x.x.x addresses");
             config.bindAddress = address;
+            terminal.bindAddress = address;
+        } else if (arg.rfind("--terminal-port", 0) == 0) {
+            if (!ParsePort(value, &terminal.ports[static_cast<size_t>(arg.back() - '0')])) return Usage("bad port number");
+            terminalPortsGiven = true;
         } else if (arg == "--port0" || arg == "--port1" || arg == "--port2") {
             if (!ParsePort(value, &config.tcpPorts[arg[6] - '0'])) return Usage("bad port number");
         } else if (arg == "--version") {
@@ -153,8 +171,23 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "lumora-projector-sim: answering discovery on UDP port %u\n", discovery->Port());
         }
     }
+    std::unique_ptr<sim::TerminalServer> terminalServer;
+    if (terminalOn) {
+        terminalServer = std::make_unique<sim::TerminalServer>(terminal);
+        if (!terminalServer->Start()) {
+            terminalServer.reset();
+            if (terminalPortsGiven) {
+                std::fprintf(stderr, "lumora-projector-sim: cannot open the terminal ports: %s\n", std::strerror(errno));
+                return 1;
+            }
+            std::fprintf(stderr, "lumora-projector-sim: a terminal port (5000, 3002, 5001) is in use: no terminal protocol\n");
+        }
+    }
     std::string host = Dotted(config.bindAddress);
     for (int i = 0; i < 3; ++i) std::printf("tcp %s:%u\n", host.c_str(), projector.TcpPort(i));
+    if (terminalServer)
+        for (size_t i = 0; i < terminal.ports.size(); ++i)
+            std::printf("terminal %s:%u\n", host.c_str(), terminalServer->Port(i));
     if (config.serial) std::printf("serial %s\n", projector.SerialPath().c_str());
     if (bridgePort) {
         projector.ConnectBridge(0x7F000001u, *bridgePort, -1);
@@ -189,6 +222,7 @@ int main(int argc, char** argv) {
         }
     }
     if (discovery) discovery->Stop();
+    if (terminalServer) terminalServer->Stop();
     projector.Stop();
     return 0;
 }

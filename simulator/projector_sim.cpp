@@ -832,6 +832,7 @@ Projector::Projector(Config config) : impl_(std::make_unique<Impl>(std::move(con
     InstallPortCommands();
     InstallLoginCommands();
     InstallMaintenanceCommands();
+    InstallFileCommands();
 }
 
 Projector::~Projector() { Stop(); }
@@ -987,6 +988,8 @@ void Projector::AfterReply(std::function<void()> action) {
 }
 
 bool Projector::Rebooting() const { return impl_->rebooting; }
+
+FsAccess Projector::Fs() { return FsAccess(fsMutex_, fs_); }
 
 void Projector::DelayReplies(int ms) {
     if (tlsServiceThread == impl_.get()) impl_->replyDelayMs = std::max(0, ms);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "link/secure_exchange.h"
+#include "simulator/projector_fs.h"
 
 namespace sim {
 
@@ -326,15 +327,22 @@ public:
     // Between an accepted CMD2_SYSTEM_RESET and the end of the reboot (see Config::resetDelayMs).
     bool Rebooting() const;
 
+    // The file system the file commands answer from (simulator/projector_fs.h), under its own
+    // lock: hold the accessor briefly (one statement), never while waiting for a reply.
+    FsAccess Fs();
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::mutex fsMutex_;
+    ProjectorFs fs_;
 
     // The built-in answers (commands_status.cpp, commands_ports.cpp).
     void InstallStatusCommands();
     void InstallPortCommands();
     void InstallMaintenanceCommands();  // commands_maintenance.cpp
     void InstallLoginCommands();   // commands_login.cpp
+    void InstallFileCommands();    // commands_files.cpp
     bool StartLoginSession();      // Start: a new secret scalar; false when none could be drawn
     // Runs f on the state under the simulator's lock (handlers hold no lock of their own).
     template <class F>

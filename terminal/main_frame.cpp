@@ -72,18 +72,58 @@ void CQuillonView::Bind(CWnd& frame, int id, TrafficLog& traffic) {
 }
 
 void CQuillonView::Refresh() {
-    if (m_traffic == nullptr || GetSafeHwnd() == nullptr) return;
+    if (m_traffic == nullptr || GetSafeHwnd() == nullptr || m_taking) return;
     SetWindowText(m_traffic->Text());
     const int end = static_cast<int>(m_traffic->Text().size());
     SetSel(end, end);  // the last line in view
 }
 
+bool CQuillonView::OnChildNotify(const fw::Event& ev) {
+    if (ev.code == fw::EV_EDIT_CHANGE && m_traffic != nullptr && !m_taking) {
+        m_taking = true;
+        m_traffic->ReplaceText(GetWindowText());
+        m_taking = false;
+    }
+    return false;
+}
+
+void CQuillonView::OnSetFont() { ChooseFont(); }
+
+void CQuillonView::OnFilePrint(const std::string& documentName) {
+    if (PrintText(documentName) == fw::PrintResult::Failed) AfxMessageBox("The log could not be printed.");
+}
+
 // --- CQuillonDoc ---------------------------------------------------------------------------
+
+void CQuillonDoc::OnNewDocument() {
+    m_path.clear();
+    m_session.OnNewDocument();
+}
+
+bool CQuillonDoc::OnSaveDocument(const std::string& path) {
+    if (m_session.SaveDocument(path)) return true;
+    AfxMessageBox("The log could not be saved to " + path + ".");
+    return false;
+}
+
+std::string CQuillonDoc::GetTitle() const {
+    if (m_path.empty()) return "Untitled";
+    const size_t slash = m_path.find_last_of('/');
+    return slash == std::string::npos ? m_path : m_path.substr(slash + 1);
+}
+
+void CQuillonDoc::OnFileSave(CWnd* owner) {
+    if (m_path.empty()) {
+        OnFileSaveAs(owner);
+        return;
+    }
+    OnSaveDocument(m_path);
+}
 
 void CQuillonDoc::OnFileSaveAs(CWnd* owner) {
     CFileDialog dlg(false, std::string(), std::string(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, std::string(), owner);
     if (dlg.DoModal() != IDOK) return;
-    OnSaveDocument(dlg.GetPathName());
+    if (OnSaveDocument(dlg.GetPathName())) m_path = dlg.GetPathName();
 }
 
 // --- CMainFrame ----------------------------------------------------------------------------
@@ -98,6 +138,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(kCmdStartScript, &CMainFrame::OnStartScript)
     ON_COMMAND(kCmdClear, &CMainFrame::OnClear)
     ON_COMMAND(kCmdSaveLogAs, &CMainFrame::OnSaveLogAs)
+    ON_COMMAND(kCmdSave, &CMainFrame::OnFileSave)
+    ON_COMMAND(kCmdPrint, &CMainFrame::OnFilePrint)
+    ON_COMMAND(kCmdSetFont, &CMainFrame::OnSetFont)
     ON_COMMAND(kCmdAbout, &CMainFrame::OnAppAbout)
     ON_COMMAND(kCmdExit, &CMainFrame::OnAppExit)
 END_MESSAGE_MAP()
@@ -114,8 +157,10 @@ int CMainFrame::OnCreate() {
     m_session = std::make_unique<TerminalSession>(m_wndDlgBar, *this, m_settings, m_logPath);
     m_doc = std::make_unique<CQuillonDoc>(*m_session);
     SetStatusPaneId(kStatusPaneId);
+    SetViewId(kViewId);
     SetIndicators({"CAP", "NUM", "SCRL"});
     m_view.Bind(*this, kViewId, m_session->Traffic());
+    m_view.SetFont({CQuillonView::kFontFace, CQuillonView::kFontPoints});
     m_wndDlgBar.Initialise(m_session->InitialAddress());
     return 0;
 }
@@ -156,6 +201,18 @@ void CMainFrame::OnEnterKey() {
     m_wndDlgBar.ShowHistory(m_session->History());
 }
 
+bool CMainFrame::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && pMsg->hwnd != nullptr &&
+        pMsg->hwnd->parent == GetSafeHwnd()) {
+        const int id = pMsg->hwnd->id;
+        if (id == kCommandBoxId || id == kAddressControlId || id == kPortBoxId) {
+            OnEnterKey();
+            return true;
+        }
+    }
+    return CFrameWnd::PreTranslateMessage(pMsg);
+}
+
 void CMainFrame::OnConnectProjector() { m_session->OnConnectProjector(); }
 void CMainFrame::OnDisconnect() { m_session->Disconnect(); }
 void CMainFrame::OnSendCommand() { m_session->OnSendCommand(); }
@@ -165,6 +222,9 @@ void CMainFrame::OnOpenScript() { m_session->OnOpenScript(); }
 void CMainFrame::OnStartScript() { m_session->OnStartScript(); }
 void CMainFrame::OnClear() { m_session->OnClear(); }
 void CMainFrame::OnSaveLogAs() { m_doc->OnFileSaveAs(this); }
+void CMainFrame::OnFileSave() { m_doc->OnFileSave(this); }
+void CMainFrame::OnFilePrint() { m_view.OnFilePrint(m_doc->GetTitle()); }
+void CMainFrame::OnSetFont() { m_view.OnSetFont(); }
 
 void CMainFrame::OnAppAbout() {
     CQuillonAboutDlg dlg(this);

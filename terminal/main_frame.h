@@ -34,26 +34,40 @@ private:
     CMainFrame& m_frame;
 };
 
-// The traffic view: a read-only text control showing the session's traffic, newest at the end.
-class CQuillonView : public CEdit {
+// The traffic view: a text control showing the session's traffic, newest at the end. Typing
+// never reaches it; the frame's Cut, Paste and Undo do, and what they leave is the traffic's text.
+class CQuillonView : public CEditView {
 public:
+    static constexpr const char* kFontFace = "Courier New";
+    static constexpr int kFontPoints = 11;
+
     void Bind(CWnd& frame, int id, quillon::TrafficLog& traffic);
     void Refresh();  // the text, scrolled to its end
+    void OnSetFont();  // 32002
+    void OnFilePrint(const std::string& documentName);
+
+protected:
+    bool OnChildNotify(const fw::Event& ev) override;
 
 private:
     quillon::TrafficLog* m_traffic = nullptr;
+    bool m_taking = false;  // the traffic takes the view's own edit
 };
 
 // No data of its own: a new document clears the view; saving writes the view's text raw.
 class CQuillonDoc {
 public:
     explicit CQuillonDoc(quillon::TerminalSession& session) : m_session(session) {}
-    void OnNewDocument() { m_session.OnNewDocument(); }
-    bool OnSaveDocument(const std::string& path) { return m_session.SaveDocument(path); }
+    void OnNewDocument();
+    bool OnSaveDocument(const std::string& path);  // a failure is reported in a box
+    void OnFileSave(CWnd* owner);    // to the file saved last; Save As when there is none
     void OnFileSaveAs(CWnd* owner);
+    const std::string& GetPathName() const { return m_path; }
+    std::string GetTitle() const;    // the file's name, "Untitled" before the first save
 
 private:
     quillon::TerminalSession& m_session;
+    std::string m_path;
 };
 
 class CMainFrame : public CFrameWnd, public quillon::IFactoryDialogs {
@@ -78,6 +92,8 @@ protected:
     void OnUpdateFrameTitle() override;
     void OnUpdateCommand(CCmdUI& ui) override;
     void OnEnterKey() override;
+    // Enter in the connection bar: the history, then send (or connect).
+    bool PreTranslateMessage(MSG* pMsg) override;
 
     void OnConnectProjector();
     void OnDisconnect();
@@ -88,6 +104,9 @@ protected:
     void OnStartScript();
     void OnClear();
     void OnSaveLogAs();
+    void OnFileSave();
+    void OnFilePrint();
+    void OnSetFont();
     void OnAppAbout();
     void OnAppExit();
 

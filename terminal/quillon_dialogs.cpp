@@ -8,7 +8,10 @@ CPasswordDlg::CPasswordDlg(CWnd* parent) : CDialog(quillon::IDD_PASSWORD, parent
 
 bool CPasswordDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (CWnd* edit = GetDlgItem(quillon::kPasswordEditId)) edit->SetFocus();
+    if (auto* edit = static_cast<CEdit*>(GetDlgItem(quillon::kPasswordEditId))) {
+        edit->LimitText(static_cast<int>(quillon::kMaxFactoryPasswordLength));
+        edit->SetFocus();
+    }
     return false;
 }
 
@@ -51,6 +54,7 @@ CFactoryInformationDlg::~CFactoryInformationDlg() {
 bool CFactoryInformationDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_info.Attach(this);
+    if (auto* serial = static_cast<CEdit*>(GetDlgItem(kFactorySerialId))) serial->LimitText(static_cast<int>(kMaxSerialLength));
     CheckDlgButton(kFactoryAutoDateId, BST_CHECKED);
     SetTimer(kFactoryClockTimerId, kFactoryClockPeriodMs);
     const struct {

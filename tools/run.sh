@@ -5,21 +5,28 @@
 #                                         simulator stops when Kinetra ends
 #   bash tools/run.sh --query [--serial]  the version query of the projector's main application through
 #                                         the link layer, printed as the message log writes it
+#   bash tools/run.sh --quillon           the simulator (its terminal protocol on 127.0.0.1 ports 5000,
+#                                         3002 and 5001), then Quillon, the network terminal
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 mode=kinetra
 if [ "${1:-}" = "--query" ]; then
   mode=query
   shift
+elif [ "${1:-}" = "--quillon" ]; then
+  mode=quillon
+  shift
 fi
 no_display=0
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then no_display=1; fi
 
 packages=("${BUILD_PACKAGES[@]}")
-if [ "$mode" = kinetra ] && [ $no_display -eq 1 ]; then packages+=(xvfb xauth); fi
+if [ "$mode" != query ] && [ $no_display -eq 1 ]; then packages+=(xvfb xauth); fi
 ensure_packages "${packages[@]}"
 if [ "$mode" = kinetra ]; then
   configure_and_build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -- lumora-projector-sim kinetra
+elif [ "$mode" = quillon ]; then
+  configure_and_build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -- lumora-projector-sim quillon
 else
   configure_and_build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -- lumora-projector-sim lumora-link-query
 fi
@@ -28,8 +35,10 @@ fi
 port=${LUMORA_SIM_PORT:-43680}
 fifo=$(mktemp -u)
 mkfifo "$fifo"
-"$ROOT/build/simulator/lumora-projector-sim" --port0 "$port" --port1 $((port + 1)) --port2 $((port + 2)) \
-  <"$fifo" >"$fifo.out" &
+sim_args=(--port0 "$port" --port1 $((port + 1)) --port2 $((port + 2)))
+# Quillon's port box offers 5000, 3002 and 5001: there they must be (elsewhere they are optional).
+if [ "$mode" = quillon ]; then sim_args+=(--terminal-port0 5000 --terminal-port1 3002 --terminal-port2 5001); fi
+"$ROOT/build/simulator/lumora-projector-sim" "${sim_args[@]}" <"$fifo" >"$fifo.out" &
 sim=$!
 exec 3>"$fifo"   # the simulator runs until this closes
 trap 'exec 3>&-; wait $sim 2>/dev/null; rm -f "$fifo" "$fifo.out"' EXIT
@@ -51,6 +60,31 @@ if [ "$mode" = query ]; then
   fi
   "$ROOT/build/link/lumora-link-query" "${args[@]}" "$@"
   exit $?
+fi
+
+if [ "$mode" = quillon ]; then
+  # Quillon's demo settings: the bar starts at the simulator's address (127.0.0.1, as the DWORD
+  # of its bytes in order); quillon.log goes to the demo's own folder.
+  export LUMORA_SETTINGS_DIR="$ROOT/build/demo-settings"
+  settings="$LUMORA_SETTINGS_DIR/quillon.settings"
+  mkdir -p "$LUMORA_SETTINGS_DIR" "$ROOT/build/demo-quillon"
+  if [ ! -f "$settings" ]; then
+    printf '%s\n' 'lumora-settings 1' 'key "SOFTWARE\Ostrelle\Quillon\IPAddress"' 'dword "LastIPAddr" 16777343' >"$settings"
+  elif grep -q '^dword "LastIPAddr" ' "$settings"; then
+    sed -i 's/^dword "LastIPAddr" .*/dword "LastIPAddr" 16777343/' "$settings"
+  else
+    printf '%s\n' 'key "SOFTWARE\Ostrelle\Quillon\IPAddress"' 'dword "LastIPAddr" 16777343' >>"$settings"
+  fi
+  echo "-- Quillon (the terminal protocol answers on 127.0.0.1 ports 5000, 3002 and 5001; quillon.log in build/demo-quillon)"
+  cd "$ROOT/build/demo-quillon"
+  status=0
+  if [ $no_display -eq 1 ]; then
+    echo "   no display: Quillon runs on a virtual one (xvfb); Ctrl+C ends it"
+    xvfb-run -a "$ROOT/build/terminal/quillon" "$@" || status=$?
+  else
+    "$ROOT/build/terminal/quillon" "$@" || status=$?
+  fi
+  exit $status
 fi
 
 # Kinetra's settings for the demo: its own folder, where the projector search broadcasts on

@@ -138,6 +138,55 @@ void HeadlessBackend::Post(std::function<void()> task) {
     posted_.notify_one();
 }
 
+std::optional<std::string> HeadlessBackend::ClipboardText() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return clipboard_;
+}
+
+void HeadlessBackend::SetClipboardText(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    clipboard_ = text;
+}
+
+std::string HeadlessBackend::Describe(const FontSpec& font) {
+    std::string out = Quote(font.face) + " " + std::to_string(font.pointSize);
+    if (font.bold) out += " bold";
+    if (font.italic) out += " italic";
+    return out;
+}
+
+void HeadlessBackend::FontChanged(Window& control, const FontSpec& font) {
+    Log("font " + Name(&control) + " " + Describe(font));
+}
+
+std::optional<FontSpec> HeadlessBackend::FontDialog(const FontDialogRequest& r) {
+    std::optional<FontSpec> answer = hooks.fontDialog ? hooks.fontDialog(r) : std::nullopt;
+    Log("fontdialog initial=" + Describe(r.initial) + " answer=" + (answer ? Describe(*answer) : std::string("cancel")));
+    return answer;
+}
+
+PrintResult HeadlessBackend::Print(const PrintRequest& r) {
+    const PrintResult answer = hooks.print ? hooks.print(r) : PrintResult::Cancelled;
+    int lines = r.text.empty() ? 0 : 1;
+    for (size_t pos = r.text.find("\r\n"); pos != std::string::npos; pos = r.text.find("\r\n", pos + 2))
+        if (pos + 2 < r.text.size()) ++lines;
+    static const char* const names[] = {"printed", "cancelled", "failed"};
+    Log("print name=" + Quote(r.documentName) + " font=" + Describe(r.font) + " lines=" + std::to_string(lines) +
+        " answer=" + names[static_cast<int>(answer)]);
+    std::lock_guard<std::mutex> lock(mutex_);
+    prints_.push_back(r);
+    return answer;
+}
+
+std::vector<PrintRequest> HeadlessBackend::Prints() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return prints_;
+}
+
+void HeadlessBackend::FrameBarsChanged(Window& frame, const FrameBars& bars) {
+    Log("bars " + Name(&frame) + " toolbar=" + (bars.toolbar ? "on" : "off") + " status=" + (bars.statusBar ? "on" : "off"));
+}
+
 void HeadlessBackend::Fault(const std::string& what) {
     if (hooks.fault)
         hooks.fault(what);

@@ -26,6 +26,9 @@ public:
         // true: give up and end every running loop.
         std::function<bool(Loop*)> idle;
         std::function<void(const std::string&)> fault;
+        // Unset: the font dialog is cancelled, and printing is cancelled at the printer dialog.
+        std::function<std::optional<FontSpec>(const FontDialogRequest&)> fontDialog;
+        std::function<PrintResult(const PrintRequest&)> print;
     };
 
     Hooks hooks;
@@ -37,6 +40,10 @@ public:
     //   tab sheet 2 (a property sheet's active tab; a sheet is named "sheet")
     //   messagebox title="ERROR" icon=stop buttons=ok default=ok text="..." answer=ok
     //   savefile title="Log File..." name="LogFile.txt" filter="" ext="" flags=... answer="/path" (or answer=cancel)
+    //   font control 59648 "Courier New" 11 (bold, italic after the size when set)
+    //   fontdialog initial="Courier New" 11 answer="Liberation Mono" 12 (or answer=cancel)
+    //   print name="Untitled" font="Courier New" 11 lines=2 answer=printed|cancelled|failed
+    //   bars 128 toolbar=on status=off
     // Texts are quoted with \r, \n, \t, \" and \\ escaped.
     std::vector<std::string> Transcript() const;
     void ClearTranscript();
@@ -57,6 +64,16 @@ public:
     bool MessageWaiting() override;
     void Post(std::function<void()> task) override;
     void Fault(const std::string& what) override;
+    std::optional<std::string> ClipboardText() override;
+    void SetClipboardText(const std::string& text) override;
+    void FontChanged(Window& control, const FontSpec& font) override;
+    std::optional<FontSpec> FontDialog(const FontDialogRequest& request) override;
+    PrintResult Print(const PrintRequest& request) override;
+    void FrameBarsChanged(Window& frame, const FrameBars& bars) override;
+
+    // What each print asked for, in order.
+    std::vector<PrintRequest> Prints() const;
+    static std::string Describe(const FontSpec& font);  // "\"Courier New\" 11"
 
 private:
     std::optional<std::function<void()>> TakeTask();
@@ -65,6 +82,8 @@ private:
     std::condition_variable posted_;
     std::deque<std::function<void()>> queue_;
     std::vector<std::string> transcript_;
+    std::optional<std::string> clipboard_;
+    std::vector<PrintRequest> prints_;
 };
 
 }  // namespace fw

@@ -133,6 +133,40 @@ void TestDriver::TypeIn(Window* root, int id, std::string_view text) {
     input::Type(*w, text, true);
 }
 
+Window* TestDriver::TypableEdit(int id, const char* action) {
+    Window* w = Usable(Find(ForegroundWindow(), id, action), action);
+    if (w == nullptr) return nullptr;
+    if (w->kind != Kind::Edit) {
+        Fail(std::string(action) + " control " + std::to_string(id) + ": a control of kind " + KindName(w->kind) +
+             " is not an edit");
+        return nullptr;
+    }
+    if (w->ReadOnly()) {
+        Fail(std::string(action) + " control " + std::to_string(id) + ": the edit is read-only");
+        return nullptr;
+    }
+    return w;
+}
+
+void TestDriver::TypeKeys(int id, std::string_view text) {
+    if (Window* w = TypableEdit(id, "type into")) input::Type(*w, text, false);
+}
+
+void TestDriver::SetSel(int id, int start, int end) {
+    Window* w = Usable(Find(ForegroundWindow(), id, "select text in"), "select text in");
+    if (w == nullptr) return;
+    if (w->kind != Kind::Edit) {
+        Fail("select text in control " + std::to_string(id) + ": a control of kind " + KindName(w->kind) +
+             " is not an edit");
+        return;
+    }
+    input::SetEditSelection(*w, start, end);
+}
+
+void TestDriver::Paste(int id, std::string_view text) {
+    if (Window* w = TypableEdit(id, "paste into")) input::Paste(*w, text);
+}
+
 void TestDriver::Select(int id, int index) { SelectIn(ForegroundWindow(), id, index); }
 void TestDriver::Select(const CWnd& window, int id, int index) { SelectIn(window.GetSafeHwnd(), id, index); }
 
@@ -212,6 +246,12 @@ void TestDriver::PressKey(unsigned key) {
         return;
     }
     if (input::Key(*focus, key) || !IsAlive(top)) return;
+    if (key == VK_DELETE || key == VK_BACK) {
+        Window* now = FocusWindow();
+        if (now != nullptr && now->kind == Kind::Edit && !now->ReadOnly() && IsEffectivelyEnabled(now))
+            input::EditKey(*now, key);
+        return;
+    }
     std::vector<Window*> buttons;  // in template order, pages included
     std::function<void(Window*)> collect = [&](Window* w) {
         for (auto& child : w->children) {

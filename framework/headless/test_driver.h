@@ -61,15 +61,23 @@ public:
     void Click(const CWnd& window, int id);
     void Type(int id, std::string_view text);  // replaces the whole text, key by key
     void Type(const CWnd& window, int id, std::string_view text);
+    // Types at the edit's caret, key by key, each character replacing the selection (the edit
+    // takes the focus first when it does not have it).
+    void TypeKeys(int id, std::string_view text);
+    // Puts the caret (start == end) or a selection into an edit, as the mouse does.
+    void SetSel(int id, int start, int end);
+    // Ctrl+V into an edit: `text` replaces the selection in one change.
+    void Paste(int id, std::string_view text);
     void Select(int id, int index);            // list view row, list box or combo item
     void Select(const CWnd& window, int id, int index);
     void SelectText(int id, std::string_view itemText);
     void DoubleClick(int id, int index);
     void Scroll(int id, int pos);
     void Focus(int id);                        // click or tab into a control
-    // A key (VK_RETURN, VK_ESCAPE) pressed where the focus is: PreTranslateMessage first; a
-    // key nobody took does what the dialog does with it (Enter: the focused push button, else
-    // the default one, else OK; Esc: Cancel), when the active window has that button.
+    // A key (VK_RETURN, VK_ESCAPE, VK_DELETE, VK_BACK) pressed where the focus is:
+    // PreTranslateMessage first; a key nobody took does what the dialog does with it (Enter:
+    // the focused push button, else the default one, else OK; Esc: Cancel), when the active
+    // window has that button. Delete and Backspace edit the focused edit.
     void PressKey(unsigned key);
     void CloseWindow();                        // the close box of the active window
     void CloseWindow(const CWnd& window);
@@ -113,6 +121,7 @@ private:
     Window* Find(Window* root, int id, const char* action);
     void ClickIn(Window* root, int id);
     void TypeIn(Window* root, int id, std::string_view text);
+    Window* TypableEdit(int id, const char* action);
     void SelectIn(Window* root, int id, int index);
     void SetIPAddressIn(Window* root, int id, std::string_view dotted);
     void SetDateTimeIn(Window* root, int id, const DateTime& value);

@@ -3,6 +3,9 @@
 #include "framework/qt/qt_backend.h"
 
 #include <QAbstractEventDispatcher>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -16,6 +19,7 @@
 #include <cstdio>
 
 #include "framework/input.h"
+#include "framework/qt/qt_frame.h"
 #include "framework/qt/qt_internal.h"
 #include "framework/qt/qt_widgets.h"
 #include "framework/wnd.h"
@@ -180,6 +184,9 @@ void QtBackend::WindowChanged(fw::Window& w, fw::Change what) {
         return;
     }
     d_->Apply(*n, what);
+    if (what == fw::Change::Style && w.kind == fw::Kind::Edit)
+        if (auto* edit = qobject_cast<QLineEdit*>(n->widget))
+            edit->setMaxLength(w.textLimit > 0 ? w.textLimit : 32767);
 }
 
 void QtBackend::Repaint(fw::Window& w) {
@@ -247,8 +254,6 @@ void QtBackend::Impl::ShowFocus(fw::Window* w) {
 
 // --- modal boxes ---------------------------------------------------------------------------
 
-namespace {
-
 // Runs a box over its owner as Windows does: only the owner is disabled, every other window
 // of the program stays usable; posted tasks keep running.
 int RunBox(QtBackend::Impl& d, QDialog& box, const fw::Window* owner) {
@@ -289,8 +294,6 @@ int RunBox(QtBackend::Impl& d, QDialog& box, const fw::Window* owner) {
     d.ScheduleReap();
     return box.result();
 }
-
-}  // namespace
 
 int QtBackend::MessageBox(const fw::MessageBoxRequest& r) {
     QMessageBox box;
@@ -405,6 +408,41 @@ void QtBackend::Post(std::function<void()> task) {
             task();
         },
         Qt::QueuedConnection);
+}
+
+// --- clipboard, fonts, printing, frames ----------------------------------------------------
+
+std::optional<std::string> QtBackend::ClipboardText() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data == nullptr || !data->hasText()) return std::nullopt;
+    return U(LfToCrLf(QGuiApplication::clipboard()->text()));
+}
+
+void QtBackend::SetClipboardText(const std::string& text) { QGuiApplication::clipboard()->setText(CrLfToLf(Q(text))); }
+
+bool QtBackend::ClipboardHasText() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data != nullptr && data->hasText();
+}
+
+void QtBackend::FontChanged(fw::Window& control, const fw::FontSpec& font) {
+    if (Node* n = d_->NodeOf(&control)) n->widget->setFont(ToQFont(font));
+}
+
+std::optional<fw::FontSpec> QtBackend::FontDialog(const fw::FontDialogRequest& request) {
+    return RunFontDialog(*d_, request);
+}
+
+fw::PrintResult QtBackend::Print(const fw::PrintRequest& request) { return PrintText(*d_, request, printToFile_); }
+
+void QtBackend::PrintToFile(std::string pdfPath) { printToFile_ = std::move(pdfPath); }
+
+void QtBackend::FrameCreated(fw::Window& frame) {
+    if (Node* n = d_->NodeOf(&frame)) BuildFrameBars(*d_, *n);
+}
+
+void QtBackend::FrameBarsChanged(fw::Window& frame, const fw::FrameBars& bars) {
+    if (Node* n = d_->NodeOf(&frame)) ApplyFrameBars(*n, bars);
 }
 
 void QtBackend::Fault(const std::string& what) { std::fprintf(stderr, "framework: %s\n", what.c_str()); }

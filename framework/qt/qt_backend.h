@@ -45,10 +45,23 @@ public:
 
     void Fault(const std::string& what) override;
 
+    std::optional<std::string> ClipboardText() override;
+    void SetClipboardText(const std::string& text) override;
+    bool ClipboardHasText() override;
+    void FontChanged(fw::Window& control, const fw::FontSpec& font) override;
+    std::optional<fw::FontSpec> FontDialog(const fw::FontDialogRequest& request) override;
+    fw::PrintResult Print(const fw::PrintRequest& request) override;
+    void FrameCreated(fw::Window& frame) override;
+    void FrameBarsChanged(fw::Window& frame, const fw::FrameBars& bars) override;
+
+    // Prints go to this PDF file without the printer dialog (tests); empty: ask for a printer.
+    void PrintToFile(std::string pdfPath);
+
     struct Impl;
 
 private:
     std::unique_ptr<Impl> d_;
+    std::string printToFile_;
 };
 
 }  // namespace fwqt

@@ -164,6 +164,16 @@ private:
     Node* node_;
 };
 
+// The VK code of a key: letters, digits and space as their characters, Delete and Backspace;
+// 0 for the rest (no handler tells them apart).
+unsigned VirtualKey(int key) {
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Space)
+        return static_cast<unsigned>(key);
+    if (key == Qt::Key_Delete) return VK_DELETE;
+    if (key == Qt::Key_Backspace) return VK_BACK;
+    return 0;
+}
+
 // A key handler put in front of a widget's own; true: the key was taken.
 class KeyHook : public QObject {
 public:
@@ -498,6 +508,15 @@ Node* QtBackend::Impl::BuildControl(Node& dialog, Window& c) {
             widget = e;
         } else {
             auto* e = new QLineEdit(parent);
+            // The control's key-down handler sees each key before the edit acts on it, and may
+            // drop it. Tab, Return and Esc belong to the dialog.
+            e->installEventFilter(new KeyHook(e, [n](QKeyEvent& key) {
+                const int k = key.key();
+                if (n->syncing || n->w == nullptr || k == Qt::Key_Tab || k == Qt::Key_Backtab ||
+                    k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape)
+                    return false;
+                return !fw::SendKeyDown(*n->w, VirtualKey(k));
+            }));
             QObject::connect(e, &QLineEdit::textEdited, n, [this, n] { UserEdited(*n); });
             QObject::connect(e, &QLineEdit::cursorPositionChanged, n, [this, n] { UserSelectionInEdit(*n); });
             QObject::connect(e, &QLineEdit::selectionChanged, n, [this, n] { UserSelectionInEdit(*n); });
@@ -929,6 +948,9 @@ void QtBackend::Impl::Apply(Node& n, Change what) {
         if (n.list != nullptr) {
             n.list->SyncRows(w, true);
             Apply(n, Change::Selection);
+            // The view lays out new rows only when the loop comes round; marked for painting
+            // now, they show at an immediate repaint (UpdateWindow) while the program is busy.
+            static_cast<QTableView*>(widget)->viewport()->update();
             // Once the program pauses, every row is compared, in case a change was more than one.
             if (!n.rowsCheckPending) {
                 n.rowsCheckPending = true;

@@ -7,6 +7,7 @@
 #include "resources/kinetra/file_sys_resources.h"
 #include "resources/kinetra/name_entry_resources.h"
 #include "resources/kinetra/file_pickers_resources.h"
+#include "resources/kinetra/file_attributes_resources.h"
 
 using fw::Kind;
 
@@ -109,7 +110,6 @@ const std::vector<fw::DialogTemplate>& KinetraShellTemplates() {
         // The Connection page (119) has a file of its own: proj_comm_resources.cpp.
         Page(IDD_SYS_CONFIG, "Sys-Config"),
         Page(IDD_SYS_STATUS, "Sys-Status"),
-        Page(IDD_FILE_SYS, "File-Sys"),
         Page(IDD_TEST, "Test"),
         Page(IDD_SERVER, "Server"),
         Page(IDD_CSC, "CSC"),
@@ -143,6 +143,7 @@ void RegisterKinetraShellResources() {
     RegisterFileSysResources();
     RegisterNameEntryResources();
     RegisterFilePickersResources();
+    RegisterFileAttributesResources();
     fw::RegisterStringTable(KinetraStringTable());
     fw::RegisterIcons(KinetraIcons());
 }

@@ -3,10 +3,19 @@
 #include <stdlib.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTimeEdit>
+#include <QToolBar>
+#include <QToolButton>
 #include <filesystem>
+#include <fstream>
 
 #include "framework/input.h"
 #include "qt_test_support.h"
@@ -76,6 +85,112 @@ TEST_F(QuillonQtTest, ConnectsSendsAndShowsTheTraffic) {
 
     Settle();
     EXPECT_TRUE(Top(*frame)->grab().save(QT_TEST_OUTPUT_DIR "/quillon_window.png"));
+}
+
+// The menu bar and the toolbar drawn from the frame's data, on the real widgets: the View menu's
+// ticks as the frame says before it opens, a toolbar button that connects, Enter in the command
+// box that sends, and accelerators that reach the frame even from inside an edit.
+TEST_F(QuillonQtTest, MenuBarToolbarAndKeysDriveTheFrame) {
+    frame = std::make_unique<CMainFrame>(*settings, dir + "/quillon.log");
+    fw::SetMainWindow(frame.get());
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+    QWidget* top = Top(*frame);
+    ASSERT_NE(top, nullptr);
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+
+    auto* bar = top->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QStringList titles;
+    for (QAction* a : bar->actions()) titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&Connection", "&Edit", "&View", "Tools", "&Help"}));
+    QMenu* edit = bar->actions()[2]->menu();
+    ASSERT_EQ(edit->actions().size(), 2);
+    EXPECT_EQ(edit->actions()[0]->text(), "Clea&r\tCtrl+Del");
+
+    // The View menu: ticks and greying as the frame's update handler says, when it opens.
+    QMenu* view = bar->actions()[3]->menu();
+    bar->setActiveAction(bar->actions()[3]);
+    ASSERT_TRUE(WaitFor([&] { return view->isVisible(); }));
+    EXPECT_TRUE(view->actions()[0]->isChecked());   // &Toolbar
+    EXPECT_FALSE(view->actions()[3]->isEnabled());  // Customize ...
+    auto* toolbar = top->findChild<QToolBar*>();
+    ASSERT_NE(toolbar, nullptr);
+    view->actions()[0]->trigger();
+    view->hide();
+    ASSERT_TRUE(WaitFor([&] { return !frame->ToolbarVisible(); }));
+    EXPECT_FALSE(toolbar->isVisible());
+    bar->setActiveAction(bar->actions()[3]);
+    ASSERT_TRUE(WaitFor([&] { return view->isVisible(); }));
+    EXPECT_FALSE(view->actions()[0]->isChecked());
+    view->actions()[0]->trigger();
+    view->hide();
+    ASSERT_TRUE(WaitFor([&] { return toolbar->isVisible(); }));
+    top->activateWindow();  // the offscreen platform leaves no window active after a popup
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+
+    // The toolbar: tips from the strings, a click on Connect connects.
+    auto action = [&](int id) -> QAction* {
+        for (QAction* a : toolbar->actions())
+            if (a->data().toInt() == id) return a;
+        return nullptr;
+    };
+    ASSERT_NE(action(kCmdConnect), nullptr);
+    EXPECT_EQ(action(kCmdConnect)->toolTip(), "Connect");
+    EXPECT_EQ(action(kCmdFactoryInfo)->toolTip(), "Factory Information");
+    EXPECT_FALSE(action(kCmdDisconnect)->isEnabled());
+    static_cast<CIPAddressCtrl*>(frame->GetDlgItem(kAddressControlId))->SetAddress(127, 0, 0, 1);
+    frame->SetDlgItemText(kPortBoxId, std::to_string(server->Port(0)));
+    QTest::mouseClick(toolbar->widgetForAction(action(kCmdConnect)), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return frame->Session().Connected(); }));
+    ASSERT_TRUE(WaitFor([&] { return action(kCmdDisconnect)->isEnabled() && !action(kCmdConnect)->isEnabled(); }));
+
+    // Enter in the command box sends what it shows.
+    auto* box = Widget<QComboBox>(*frame, kCommandBoxId);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return box->lineEdit()->hasFocus(); }));
+    QTest::keyClicks(box->lineEdit(), "(sst?)");
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(server->WaitForCommands(1, 5000));
+    EXPECT_EQ(server->ReceivedBytes(), "(sst?)");
+    auto* text = Widget<QPlainTextEdit>(*frame, kViewId);
+    ASSERT_TRUE(WaitFor([&] { return text->toPlainText() == "(SST?)\n(SST 1)\n"; }));
+    EXPECT_EQ(box->count(), 1);
+
+    // Ctrl+C in the command box copies its selection through the frame's Copy.
+    box->lineEdit()->setSelection(1, 3);
+    QTest::keyClick(box->lineEdit(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "sst");
+    // Ctrl+Del, pressed in the command box, clears the view.
+    QTest::keyClick(box->lineEdit(), Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return text->toPlainText().isEmpty(); }));
+    EXPECT_EQ(box->currentText(), "(sst?)");
+}
+
+// Print to a PDF file: the view's text in its fixed-pitch font.
+TEST_F(QuillonQtTest, PrintsTheViewToAPdfFile) {
+    frame = std::make_unique<CMainFrame>(*settings, dir + "/quillon.log");
+    fw::SetMainWindow(frame.get());
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+    auto* text = Widget<QPlainTextEdit>(*frame, kViewId);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(QFontInfo(text->font()).fixedPitch());
+    EXPECT_EQ(QFontInfo(text->font()).pointSize(), 11);
+    for (int i = 0; i < 120; ++i) frame->Session().Traffic().AppendLine("(SST " + std::to_string(i) + ")");
+
+    const std::string pdf = dir + "/log.pdf";
+    qttest::QtEnvironment::backend->PrintToFile(pdf);
+    EXPECT_TRUE(frame->ExecuteCommand(kCmdPrint));
+    qttest::QtEnvironment::backend->PrintToFile(std::string());
+    std::ifstream in(pdf, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1000u);
+    EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+    // 120 lines of 11 points do not fit on one page.
+    size_t pages = 0;
+    for (size_t pos = bytes.find("/Type /Page\n"); pos != std::string::npos; pos = bytes.find("/Type /Page\n", pos + 1)) ++pages;
+    for (size_t pos = bytes.find("/Type /Page\r"); pos != std::string::npos; pos = bytes.find("/Type /Page\r", pos + 1)) ++pages;
+    EXPECT_GE(pages, 2u) << "pages counted in the PDF";
 }
 
 // The factory dialog's pickers are date and time editors, its clock a real timer.

@@ -59,6 +59,18 @@ TEST_F(QuillonWindowTest, FrameHasItsMenusToolbarBarsAndTitle) {
     EXPECT_EQ(parts.indicators, (std::vector<std::string>{"CAP", "NUM", "SCRL"}));
     EXPECT_EQ(CFrameWnd::CommandPrompt(kCmdConnect), "Connect to projector");
     EXPECT_EQ(CFrameWnd::CommandToolTip(kCmdConnect), "Connect");
+    // Buttons of standard commands without a string of the program's take the framework's names.
+    EXPECT_EQ(frame->ButtonToolTip(kCmdSendCommand), "Send Command");
+    EXPECT_EQ(frame->ButtonToolTip(kCmdSave), "Save");
+    EXPECT_EQ(frame->ButtonToolTip(kCmdAbout), "About");
+    // Fly-by help while an item is highlighted, then the idle text again.
+    frame->ShowCommandPrompt(kCmdOpenScript);
+    EXPECT_EQ(frame->GetDlgItemText(kStatusPaneId), "Open script file for debugging");
+    frame->ShowCommandPrompt(0);
+    EXPECT_EQ(frame->GetDlgItemText(kStatusPaneId), "Ready");
+    // The view's font, set as the view is first shown.
+    EXPECT_EQ(frame->View().GetFont(), (fw::FontSpec{"Courier New", 11}));
+    EXPECT_EQ(drv.Transcript("font "), (std::vector<std::string>{"font control 59648 \"Courier New\" 11"}));
 
     // The bar at first: the factory-default address, port "5000", the command box locked.
     EXPECT_EQ(frame->Bar().GetAddress(), kFactoryDefaultAddress);
@@ -87,9 +99,10 @@ TEST_F(QuillonWindowTest, EnterInTheBarSendsExactBytesAndTheEchoAppears) {
     // The address is remembered for the next start.
     EXPECT_EQ(ReadLastAddress(*settings), (AddressBytes{127, 0, 0, 1}));
 
-    // The editable combo box takes the text as its edit does.
+    // The editable combo box takes the text as its edit does; Enter in it goes to the bar.
+    drv.Focus(kCommandBoxId);
     fw::input::SetEditText(*frame->GetDlgItem(kCommandBoxId)->GetSafeHwnd(), " (sst?) ", 8);
-    fw::PressEnter(*frame);
+    drv.PressKey(VK_RETURN);
     ASSERT_TRUE(server->WaitForCommands(1, 5000));
     EXPECT_EQ(server->ReceivedBytes(), "(sst?)");
     ASSERT_TRUE(PumpUntil([&] { return ViewText().size() == 2; }));
@@ -104,6 +117,16 @@ TEST_F(QuillonWindowTest, EnterInTheBarSendsExactBytesAndTheEchoAppears) {
     fw::ChooseCommand(drv, *frame, kCmdDisconnect);
     EXPECT_FALSE(frame->Session().Connected());
     EXPECT_TRUE(frame->GetDlgItem(kAddressControlId)->IsWindowEnabled());
+}
+
+TEST_F(QuillonWindowTest, EnterInTheAddressControlConnects) {
+    drv.SetIPAddress(*frame, kAddressControlId, "127.0.0.1");
+    frame->SetDlgItemText(kPortBoxId, std::to_string(server->Port(0)));
+    drv.Focus(kAddressControlId);
+    drv.PressKey(VK_RETURN);
+    EXPECT_TRUE(frame->Session().Connected());
+    EXPECT_TRUE(server->WaitForAccepted(1, 5000));
+    EXPECT_EQ(CWnd::GetFocus(), frame->GetDlgItem(kCommandBoxId));
 }
 
 TEST_F(QuillonWindowTest, InvalidPortIsRefused) {
@@ -221,6 +244,178 @@ TEST_F(QuillonWindowTest, FactoryDialogReadsAndWritesTheRecord) {
     ASSERT_EQ(server->Writes().size(), 1u);
     EXPECT_TRUE(server->Writes()[0].accepted);
     EXPECT_EQ(server->Record(), (sim::FactoryRecord{2010, 1, 2, 3, 4, 5, "Tamber", "SN0002", " ", 0}));
+}
+
+// The edit commands on the view and on the command box: what each leaves in the control and on
+// the clipboard. The view's edits become the traffic's text (what Save writes).
+TEST_F(QuillonWindowTest, EditCommandsActOnTheFocusedBoxOrElseTheView) {
+    ConnectFromBar();
+    const std::string traffic = "(SST?)\r\n(SST 1)\r\n";
+    struct Case {
+        const char* name;
+        int target;  // kViewId or kCommandBoxId
+        std::string text;
+        int selStart, selEnd;
+        std::optional<std::string> clipboard;
+        int command;
+        std::string textAfter, clipboardAfter;
+    };
+    const Case cases[] = {
+        {"view copy", kViewId, traffic, 8, 15, std::nullopt, kCmdCopy, traffic, "(SST 1)"},
+        {"view cut", kViewId, traffic, 0, 8, std::nullopt, kCmdCut, "(SST 1)\r\n", "(SST?)\r\n"},
+        {"view paste keeps lines", kViewId, traffic, 17, 17, "A\r\nB", kCmdPaste, traffic + "A\r\nB", "A\r\nB"},
+        {"view paste over a selection", kViewId, traffic, 1, 5, "XYZ", kCmdPaste, "(XYZ)\r\n(SST 1)\r\n", "XYZ"},
+        {"box copy", kCommandBoxId, "(sst?)", 1, 4, std::nullopt, kCmdCopy, "(sst?)", "sst"},
+        {"box cut", kCommandBoxId, "(sst?)", 1, 4, std::nullopt, kCmdCut, "(?)", "sst"},
+        {"box paste takes the first line", kCommandBoxId, "()", 1, 1, "SST?\r\n(X)", kCmdPaste, "(SST?)", "SST?\r\n(X)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fw::Window* w = frame->GetDlgItem(c.target)->GetSafeHwnd();
+        if (c.target == kViewId) {
+            frame->Session().Traffic().ReplaceText(c.text);
+            drv.Focus(kViewId);
+            EXPECT_EQ(frame->EditTarget(), w);
+        } else {
+            drv.Focus(kCommandBoxId);
+            fw::input::SetEditText(*w, c.text, 0);
+        }
+        w->selStart = c.selStart;
+        w->selEnd = c.selEnd;
+        drv.Backend().SetClipboardText(c.clipboard.value_or("old"));
+        ASSERT_TRUE(frame->QueryCommand(c.command).Enabled());
+        fw::ChooseCommand(drv, *frame, c.command);
+        EXPECT_EQ(w->text, c.textAfter);
+        EXPECT_EQ(drv.Backend().ClipboardText(), c.clipboardAfter);
+        if (c.target == kViewId) {
+            EXPECT_EQ(frame->Session().Traffic().Text(), c.textAfter);
+        }
+    }
+
+    // With the focus in neither (the address control while disconnected), the view is the target.
+    fw::ChooseCommand(drv, *frame, kCmdDisconnect);
+    drv.Focus(kAddressControlId);
+    EXPECT_EQ(frame->EditTarget(), frame->View().GetSafeHwnd());
+
+    // Nothing selected: Cut and Copy are greyed; Paste needs text on the clipboard.
+    ConnectFromBar();
+    drv.Focus(kCommandBoxId);
+    fw::Window* box = frame->GetDlgItem(kCommandBoxId)->GetSafeHwnd();
+    box->selStart = box->selEnd = 0;
+    EXPECT_FALSE(frame->QueryCommand(kCmdCopy).Enabled());
+    EXPECT_FALSE(frame->QueryCommand(kCmdCut).Enabled());
+    EXPECT_TRUE(frame->QueryCommand(kCmdPaste).Enabled());
+}
+
+// One level of undo, as an edit control keeps it: Ctrl+Z undoes the last cut, Alt+Backspace
+// (undo again) redoes it; new traffic leaves nothing to undo.
+TEST_F(QuillonWindowTest, UndoRevertsTheLastCutUntilTheTrafficChanges) {
+    TrafficLog& traffic = frame->Session().Traffic();
+    traffic.AppendLine("(SST?)");
+    traffic.AppendLine("(SST 1)");
+    const std::string full = "(SST?)\r\n(SST 1)\r\n";
+    EXPECT_FALSE(frame->QueryCommand(kCmdUndo).Enabled());
+    frame->View().SetSel(0, 8);
+    fw::ChooseCommand(drv, *frame, kCmdCut);
+    EXPECT_EQ(traffic.Text(), "(SST 1)\r\n");
+    EXPECT_EQ(fw::PressAccelerator(drv, *frame, "Z", fw::kAccelCtrl), kCmdUndo);
+    EXPECT_EQ(traffic.Text(), full);
+    EXPECT_EQ(frame->View().GetWindowText(), full);
+    fw::PressAccelerator(drv, *frame, "Backspace", fw::kAccelAlt);
+    EXPECT_EQ(traffic.Text(), "(SST 1)\r\n");
+    traffic.AppendLine("(SST 2)");
+    EXPECT_FALSE(frame->QueryCommand(kCmdUndo).Enabled());
+    fw::PressAccelerator(drv, *frame, "Z", fw::kAccelCtrl);
+    EXPECT_EQ(traffic.Text(), "(SST 1)\r\n(SST 2)\r\n");
+}
+
+// Save asks for a file the first time and writes the view's text raw; later saves (Ctrl+S)
+// go to the same file. A file that cannot be written is reported.
+TEST_F(QuillonWindowTest, SaveWritesTheViewToTheFileChosenFirst) {
+    TrafficLog& traffic = frame->Session().Traffic();
+    traffic.AppendLine("(SST?)");
+    traffic.AppendLine("LOOP CNT = (1 of 3)\n Script Terminated");
+    const std::string path = dir + "/saved.txt";
+    drv.ExpectFileDialog({.save = true, .flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT}, path);
+    fw::ChooseCommand(drv, *frame, kCmdSave);
+    EXPECT_EQ(termtest::ReadFile(path), "(SST?)\r\nLOOP CNT = (1 of 3)\n Script Terminated\r\n");
+    EXPECT_EQ(frame->Document().GetTitle(), "saved.txt");
+
+    traffic.AppendLine("(SST 1)");
+    fw::PressAccelerator(drv, *frame, "S", fw::kAccelCtrl);  // no dialog this time
+    EXPECT_EQ(termtest::Lines(termtest::ReadFile(path)).back(), "(SST 1)");
+
+    drv.ExpectFileDialog({.save = true}, dir + "/no-such-folder/x.txt");
+    drv.ExpectMessageBox({.text = "The log could not be saved to " + dir + "/no-such-folder/x.txt."});
+    fw::ChooseCommand(drv, *frame, kCmdSaveLogAs);
+    EXPECT_EQ(frame->Document().GetPathName(), path);  // the failed name is not taken
+}
+
+// Set Font opens the font dialog on the view's font; Cancel keeps it, OK replaces it. Print
+// hands the whole text and the font to the printer dialog; a failed print is reported.
+TEST_F(QuillonWindowTest, SetFontAndPrintUseTheViewsFont) {
+    fw::FrameScript script(drv);
+    const fw::FontSpec courier{"Courier New", 11};
+    const fw::FontSpec chosen{"Liberation Mono", 14, true, false};
+    script.ExpectFontDialog(std::nullopt, courier);
+    fw::ChooseCommand(drv, *frame, kCmdSetFont);
+    EXPECT_EQ(frame->View().GetFont(), courier);
+    script.ExpectFontDialog(chosen, courier);
+    fw::ChooseCommand(drv, *frame, kCmdSetFont);
+    EXPECT_EQ(frame->View().GetFont(), chosen);
+    EXPECT_EQ(drv.Transcript("font ").back(), "font control 59648 \"Liberation Mono\" 14 bold");
+
+    frame->Session().Traffic().AppendLine("(SST?)");
+    frame->Session().Traffic().AppendLine("(SST 1)");
+    script.ExpectPrint(fw::PrintResult::Printed);
+    fw::ChooseCommand(drv, *frame, kCmdPrint);
+    script.ExpectPrint(fw::PrintResult::Cancelled);
+    fw::PressAccelerator(drv, *frame, "P", fw::kAccelCtrl);
+    script.ExpectPrint(fw::PrintResult::Failed);
+    drv.ExpectMessageBox({.text = "The log could not be printed."});
+    fw::ChooseCommand(drv, *frame, kCmdPrint);
+    const std::vector<fw::PrintRequest> prints = drv.Backend().Prints();
+    ASSERT_EQ(prints.size(), 3u);
+    EXPECT_EQ(prints[0].text, "(SST?)\r\n(SST 1)\r\n");
+    EXPECT_EQ(prints[0].font, chosen);
+    EXPECT_EQ(prints[0].documentName, "Untitled");
+    EXPECT_EQ(drv.Transcript("print ")[0],
+              "print name=\"Untitled\" font=\"Liberation Mono\" 14 bold lines=2 answer=printed");
+}
+
+TEST_F(QuillonWindowTest, ViewMenuShowsAndHidesTheBars) {
+    EXPECT_TRUE(frame->QueryCommand(ID_VIEW_TOOLBAR).Checked());
+    fw::ChooseCommand(drv, *frame, ID_VIEW_TOOLBAR);
+    EXPECT_FALSE(frame->QueryCommand(ID_VIEW_TOOLBAR).Checked());
+    fw::ChooseCommand(drv, *frame, ID_VIEW_STATUS_BAR);
+    EXPECT_FALSE(frame->QueryCommand(ID_VIEW_STATUS_BAR).Checked());
+    EXPECT_FALSE(frame->GetDlgItem(kStatusPaneId)->IsWindowVisible());
+    fw::ChooseCommand(drv, *frame, ID_VIEW_TOOLBAR);
+    EXPECT_EQ(drv.Transcript("bars "), (std::vector<std::string>{"bars 128 toolbar=off status=on",
+                                                                 "bars 128 toolbar=off status=off",
+                                                                 "bars 128 toolbar=on status=off"}));
+    // F6 (next pane) has nothing to switch to in a frame with one view: it does nothing.
+    EXPECT_FALSE(frame->QueryCommand(kCmdNextPane).Enabled());
+}
+
+// The password and the serial number take at most 12 characters as they are typed.
+TEST_F(QuillonWindowTest, PasswordAndSerialEditsTakeTwelveCharacters) {
+    FactoryInformation info([](const std::string&) {}, CheckValueParams());
+    CPasswordDlg password;
+    CFactoryInformationDlg factory(info);
+    const struct {
+        CDialog* dlg;
+        int templateId, edit;
+    } cases[] = {{&password, IDD_PASSWORD, kPasswordEditId}, {&factory, IDD_FACTORY_INFO, kFactorySerialId}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.templateId);
+        ASSERT_TRUE(c.dlg->Create(c.templateId));
+        c.dlg->ShowWindow(SW_SHOW);
+        EXPECT_EQ(static_cast<CEdit*>(c.dlg->GetDlgItem(c.edit))->GetLimitText(), 12);
+        drv.Type(*c.dlg, c.edit, "ABCDEFGHIJKLMN");
+        EXPECT_EQ(c.dlg->GetDlgItemText(c.edit), "ABCDEFGHIJKL");
+        c.dlg->DestroyWindow();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,483 @@
+// Frame windows on the Qt widgets: the menu bar, toolbar and status bar of a CFrameWnd drawn from
+// its data, its accelerators as shortcuts, and every choice delivered as the command id the
+// frame's message map takes. Also fonts, the font dialog and printing.
+#include <QAbstractEventDispatcher>
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "framework/frame.h"
+#include "framework/qt/qt_frame.h"
+
+namespace fwqt {
+
+namespace {
+
+CFrameWnd* FrameOf(const Node& n) { return n.w != nullptr ? dynamic_cast<CFrameWnd*>(n.w->object) : nullptr; }
+
+QKeySequence ToKeySequence(const fw::AccelResource& a) {
+    int key = 0;
+    const QString name = Q(a.key);
+    if (name.size() == 1 && name[0].isLetterOrNumber())
+        key = QKeySequence(name.toUpper())[0].key();
+    else if (name == QLatin1String("Insert"))
+        key = Qt::Key_Insert;
+    else if (name == QLatin1String("Delete"))
+        key = Qt::Key_Delete;
+    else if (name == QLatin1String("Backspace"))
+        key = Qt::Key_Backspace;
+    else if (name.size() >= 2 && name[0] == QLatin1Char('F') && name.mid(1).toInt() >= 1 && name.mid(1).toInt() <= 24)
+        key = Qt::Key_F1 + name.mid(1).toInt() - 1;
+    if (key == 0) return QKeySequence();
+    int mods = 0;
+    if (a.modifiers & fw::kAccelCtrl) mods |= Qt::ControlModifier;
+    if (a.modifiers & fw::kAccelShift) mods |= Qt::ShiftModifier;
+    if (a.modifiers & fw::kAccelAlt) mods |= Qt::AltModifier;
+    return QKeySequence(key | mods);
+}
+
+// The toolbar's pictures, drawn here so that they do not depend on an icon theme.
+QIcon CommandIcon(int id) {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(40, 40, 40);
+    p.setPen(QPen(ink, 1.2));
+    switch (id) {
+    case 32003:  // Connect: a plug in its socket
+    case 32004: {  // Disconnect: the two apart
+        const int gap = id == 32004 ? 3 : 0;
+        p.fillRect(QRectF(1, 5, 5 - gap, 6), QColor(60, 120, 200));
+        p.fillRect(QRectF(10 + gap, 5, 5 - gap, 6), QColor(60, 120, 200));
+        p.drawLine(QPointF(6 - gap, 7), QPointF(10 + gap, 7));
+        p.drawLine(QPointF(6 - gap, 9), QPointF(10 + gap, 9));
+        if (gap != 0) {
+            p.setPen(QPen(QColor(200, 40, 40), 1.5));
+            p.drawLine(QPointF(6, 3), QPointF(10, 13));
+        }
+        break;
+    }
+    case 32007: {  // Send Command: an arrow
+        QPainterPath arrow;
+        arrow.moveTo(2, 6);
+        arrow.lineTo(9, 6);
+        arrow.lineTo(9, 3);
+        arrow.lineTo(14, 8);
+        arrow.lineTo(9, 13);
+        arrow.lineTo(9, 10);
+        arrow.lineTo(2, 10);
+        arrow.closeSubpath();
+        p.fillPath(arrow, QColor(40, 150, 60));
+        p.drawPath(arrow);
+        break;
+    }
+    case 32006:  // Factory Info: a key
+        p.setBrush(QColor(220, 170, 40));
+        p.drawEllipse(QRectF(1.5, 4.5, 6, 6));
+        p.drawLine(QPointF(7.5, 7.5), QPointF(14.5, 7.5));
+        p.drawLine(QPointF(12.5, 7.5), QPointF(12.5, 10.5));
+        p.drawLine(QPointF(14.5, 7.5), QPointF(14.5, 10.5));
+        break;
+    case ID_FILE_SAVE:  // a disk
+        p.setBrush(QColor(70, 90, 160));
+        p.drawRect(QRectF(1.5, 1.5, 13, 13));
+        p.fillRect(QRectF(4, 2, 8, 5), Qt::white);
+        p.fillRect(QRectF(4, 10, 8, 4), QColor(200, 200, 200));
+        break;
+    case ID_EDIT_CUT:  // scissors
+        p.drawLine(QPointF(4, 2), QPointF(11, 10));
+        p.drawLine(QPointF(12, 2), QPointF(5, 10));
+        p.drawEllipse(QRectF(2, 10, 4, 4));
+        p.drawEllipse(QRectF(10, 10, 4, 4));
+        break;
+    case ID_EDIT_COPY:  // two sheets
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(1.5, 1.5, 8, 10));
+        p.drawRect(QRectF(6.5, 4.5, 8, 10));
+        break;
+    case ID_EDIT_PASTE:  // a clipboard with a sheet
+        p.setBrush(QColor(170, 120, 60));
+        p.drawRect(QRectF(2.5, 2.5, 10, 12));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(6.5, 6.5, 8, 8));
+        p.fillRect(QRectF(5, 1, 5, 3), ink);
+        break;
+    case ID_FILE_PRINT:  // a printer
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 1.5, 7, 5));
+        p.setBrush(QColor(150, 150, 150));
+        p.drawRect(QRectF(1.5, 6.5, 13, 6));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 10.5, 7, 4));
+        break;
+    case ID_APP_ABOUT: {  // a question mark
+        QFont f = p.font();
+        f.setBold(true);
+        f.setPixelSize(14);
+        p.setFont(f);
+        p.setPen(QColor(40, 80, 180));
+        p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("?"));
+        break;
+    }
+    default:
+        p.drawRect(QRectF(2.5, 2.5, 11, 11));
+        break;
+    }
+    p.end();
+    return QIcon(pm);
+}
+
+// What a frame shows beyond its template. Goes with the frame's node.
+class FrameUi : public QObject {
+public:
+    static constexpr const char* kName = "fwFrameUi";
+    FrameUi(QtBackend::Impl& d, Node& node) : QObject(&node), d_(d), node_(&node) { setObjectName(kName); }
+
+    void Build();
+    void Apply(const fw::FrameBars& bars);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CFrameWnd* Frame() const { return node_ != nullptr ? FrameOf(*node_) : nullptr; }
+    bool Usable() const {
+        return node_ != nullptr && node_->w != nullptr && node_->blocks == 0 && fw::IsEffectivelyEnabled(node_->w);
+    }
+    void SyncEditSelection();
+    void Run(int id);
+    void RunLater(int id);
+    void UpdateMenu(QMenu* menu);
+    void UpdateToolbar();
+    void ScheduleToolbarUpdate();
+    void UpdateIndicators(quint32 nativeModifiers);
+
+    QtBackend::Impl& d_;
+    QPointer<Node> node_;
+    QPointer<QMenuBar> menuBar_;
+    QPointer<QToolBar> toolBar_;
+    QPointer<QStatusBar> statusBar_;
+    std::vector<std::pair<QAction*, int>> buttons_;
+    std::vector<QKeySequence> accelerators_;
+    std::vector<QLabel*> indicators_;
+    QElapsedTimer sinceUpdate_;
+    QTimer updateLater_;
+};
+
+void FrameUi::Build() {
+    CFrameWnd* frame = Frame();
+    if (frame == nullptr) return;
+    const fw::FrameParts& parts = frame->Parts();
+    QWidget* window = node_->frame;
+    auto* layout = qobject_cast<QVBoxLayout*>(window->layout());
+    if (layout == nullptr) return;
+
+    if (parts.menu != nullptr) {
+        menuBar_ = new QMenuBar(window);
+        for (const fw::MenuResource& m : parts.menu->menus) {
+            QMenu* menu = menuBar_->addMenu(Q(m.caption));
+            for (const fw::MenuItemResource& item : m.items) {
+                if (item.id == 0) {
+                    menu->addSeparator();
+                    continue;
+                }
+                // "\t" starts the accelerator's name, which the menu shows on the right.
+                QAction* action = menu->addAction(Q(item.text));
+                action->setData(item.id);
+                const int id = item.id;
+                QObject::connect(action, &QAction::triggered, this, [this, id] { RunLater(id); });
+                QObject::connect(action, &QAction::hovered, this, [this, id] {
+                    if (CFrameWnd* f = Frame()) f->ShowCommandPrompt(id);
+                });
+            }
+            // Enabled and ticked as the frame's update handler says, each time the menu opens.
+            QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
+            QObject::connect(menu, &QMenu::aboutToHide, this, [this] {
+                if (CFrameWnd* f = Frame()) f->ShowCommandPrompt(0);
+            });
+        }
+        if (layout->menuBar() == nullptr) layout->setMenuBar(menuBar_);
+    }
+
+    if (parts.toolbar != nullptr) {
+        toolBar_ = new QToolBar(window);
+        toolBar_->setIconSize(QSize(16, 16));
+        toolBar_->setFloatable(false);
+        toolBar_->setMovable(false);
+        toolBar_->setAccessibleName(QStringLiteral("Toolbar"));
+        for (int id : parts.toolbar->buttons) {
+            if (id == 0) {
+                toolBar_->addSeparator();
+                continue;
+            }
+            const QString tip = Q(frame->ButtonToolTip(id));
+            QAction* action = toolBar_->addAction(CommandIcon(id), tip);
+            action->setToolTip(tip);
+            action->setData(id);
+            QObject::connect(action, &QAction::triggered, this, [this, id] { RunLater(id); });
+            if (QWidget* button = toolBar_->widgetForAction(action)) {
+                button->setProperty("fwCommand", id);
+                button->installEventFilter(this);  // fly-by help
+            }
+            buttons_.emplace_back(action, id);
+        }
+        layout->insertWidget(0, toolBar_);
+        UpdateToolbar();
+        // Brought up to date whenever the program has nothing else to do, as buttons are on
+        // Windows, and at least every 200 ms while it is busy.
+        updateLater_.setInterval(200);
+        QObject::connect(&updateLater_, &QTimer::timeout, this, [this] { UpdateToolbar(); });
+        updateLater_.start();
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                             [this] { ScheduleToolbarUpdate(); });
+    }
+
+    // The status bar: the template's message pane moves into it, the indicators follow it.
+    const int paneId = frame->StatusPaneId();
+    fw::Window* pane = paneId != 0 ? node_->w->FindChild(paneId) : nullptr;
+    if (pane != nullptr || !parts.indicators.empty()) {
+        statusBar_ = new QStatusBar(window);
+        statusBar_->setSizeGripEnabled(false);
+        if (Node* paneNode = d_.NodeOf(pane)) {
+            statusBar_->addWidget(paneNode->widget, 1);
+            // The template left the pane's row at the bottom of the client area.
+            if (pane->rect.y > 0 && pane->rect.y + pane->rect.cy >= node_->w->rect.cy - 1)
+                node_->widget->setFixedHeight(d_.DuToPx(0, pane->rect.y).height());
+        }
+        for (const std::string& text : parts.indicators) {
+            auto* label = new QLabel(Q(text), statusBar_);
+            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            label->setAlignment(Qt::AlignCenter);
+            label->setEnabled(false);  // greyed while the lock is off
+            statusBar_->addPermanentWidget(label);
+            indicators_.push_back(label);
+        }
+        layout->addWidget(statusBar_);
+    }
+
+    // Accelerators: shortcuts of the window, taken before a focused edit's own keys.
+    if (parts.accelerators != nullptr)
+        for (const fw::AccelResource& a : parts.accelerators->entries) {
+            const QKeySequence seq = ToKeySequence(a);
+            if (seq.isEmpty()) continue;
+            auto* shortcut = new QShortcut(seq, window);
+            shortcut->setContext(Qt::WindowShortcut);
+            const int id = a.command;
+            QObject::connect(shortcut, &QShortcut::activated, this, [this, id] {
+                if (!Usable()) return;
+                SyncEditSelection();
+                if (CFrameWnd* f = Frame()) f->ExecuteCommand(id);
+            });
+            accelerators_.push_back(seq);
+        }
+    qApp->installEventFilter(this);
+    Apply(fw::FrameBars{frame->ToolbarVisible(), frame->StatusBarVisible()});
+}
+
+void FrameUi::Apply(const fw::FrameBars& bars) {
+    if (toolBar_) toolBar_->setVisible(bars.toolbar);
+    if (statusBar_) statusBar_->setVisible(bars.statusBar);
+    if (node_ != nullptr && node_->frame->isWindow() && node_->frame->isVisible()) node_->frame->adjustSize();
+}
+
+bool FrameUi::eventFilter(QObject* watched, QEvent* event) {
+    if (node_ == nullptr || node_->w == nullptr) return false;
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // A focused edit would take Ctrl+C, Ctrl+V, Ctrl+Z... itself; the frame's accelerators
+        // come first, as on Windows.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || widget->window() != node_->frame) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QKeySequence& seq : accelerators_)
+            if (seq == pressed) {
+                event->ignore();
+                return true;
+            }
+        return false;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && widget->window() == node_->frame)
+            UpdateIndicators(static_cast<QKeyEvent*>(event)->nativeModifiers());
+        return false;
+    case QEvent::Enter:
+        if (watched->property("fwCommand").isValid())
+            if (CFrameWnd* f = Frame()) f->ShowCommandPrompt(watched->property("fwCommand").toInt());
+        return false;
+    case QEvent::Leave:
+        if (watched->property("fwCommand").isValid())
+            if (CFrameWnd* f = Frame()) f->ShowCommandPrompt(0);
+        return false;
+    default: return false;
+    }
+}
+
+void FrameUi::UpdateIndicators(quint32 nativeModifiers) {
+    // The lock states come with each key on X11 (Lock and Mod2 of the key's state); elsewhere
+    // the panes stay greyed.
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || indicators_.size() < 2) return;
+    indicators_[0]->setEnabled((nativeModifiers & 0x02) != 0);
+    indicators_[1]->setEnabled((nativeModifiers & 0x10) != 0);
+}
+
+// An editable combo box's selection is its own edit's; the frame's edit commands read it.
+void FrameUi::SyncEditSelection() {
+    fw::Window* focus = fw::FocusWindow();
+    if (focus == nullptr || focus->kind != fw::Kind::ComboBox || !fw::IsWithin(focus, node_->w)) return;
+    Node* n = d_.NodeOf(focus);
+    auto* box = n != nullptr ? qobject_cast<QComboBox*>(n->widget) : nullptr;
+    QLineEdit* edit = box != nullptr ? box->lineEdit() : nullptr;
+    if (edit == nullptr) return;
+    const QString text = edit->text();
+    auto bytes = [&](int pos) { return static_cast<int>(text.left(pos).toUtf8().size()); };
+    if (edit->hasSelectedText()) {
+        focus->selStart = bytes(edit->selectionStart());
+        focus->selEnd = bytes(edit->selectionEnd());
+    } else {
+        focus->selStart = focus->selEnd = bytes(edit->cursorPosition());
+    }
+}
+
+void FrameUi::Run(int id) {
+    if (!Usable()) return;
+    SyncEditSelection();
+    if (CFrameWnd* f = Frame()) f->ExecuteCommand(id);
+}
+
+// A choice is sent once its menu has closed, as Windows sends WM_COMMAND.
+void FrameUi::RunLater(int id) {
+    QTimer::singleShot(0, this, [this, id] { Run(id); });
+}
+
+void FrameUi::UpdateMenu(QMenu* menu) {
+    CFrameWnd* frame = Frame();
+    if (frame == nullptr) return;
+    SyncEditSelection();
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        const CCmdUI ui = frame->QueryCommand(action->data().toInt());
+        action->setEnabled(ui.Enabled());
+        action->setCheckable(ui.Checked());
+        action->setChecked(ui.Checked());
+    }
+}
+
+void FrameUi::ScheduleToolbarUpdate() {
+    if (!sinceUpdate_.isValid() || sinceUpdate_.elapsed() >= 50) UpdateToolbar();
+}
+
+void FrameUi::UpdateToolbar() {
+    CFrameWnd* frame = Frame();
+    if (frame == nullptr || !toolBar_) return;
+    sinceUpdate_.restart();
+    SyncEditSelection();
+    for (const auto& [action, id] : buttons_) {
+        const CCmdUI ui = frame->QueryCommand(id);
+        if (action->isEnabled() != ui.Enabled()) action->setEnabled(ui.Enabled());
+        if (action->isChecked() != ui.Checked()) {
+            action->setCheckable(ui.Checked());
+            action->setChecked(ui.Checked());
+        }
+    }
+}
+
+FrameUi* UiOf(Node& frame) {
+    return static_cast<FrameUi*>(frame.findChild<QObject*>(QLatin1String(FrameUi::kName), Qt::FindDirectChildrenOnly));
+}
+
+}  // namespace
+
+void BuildFrameBars(QtBackend::Impl& d, Node& frame) {
+    if (UiOf(frame) != nullptr || !frame.frame->isWindow()) return;
+    auto* ui = new FrameUi(d, frame);
+    ui->Build();
+}
+
+void ApplyFrameBars(Node& frame, const fw::FrameBars& bars) {
+    if (FrameUi* ui = UiOf(frame)) ui->Apply(bars);
+}
+
+QFont ToQFont(const fw::FontSpec& spec) {
+    QFont font = QApplication::font();
+    if (!spec.face.empty()) {
+        const QString face = Q(spec.face);
+        if (QFontDatabase::hasFamily(face)) {
+            font = QFont(face);
+        } else {
+            font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            font.setStyleHint(QFont::TypeWriter);
+        }
+    }
+    if (spec.pointSize > 0) font.setPointSize(spec.pointSize);
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    return font;
+}
+
+std::optional<fw::FontSpec> RunFontDialog(QtBackend::Impl& d, const fw::FontDialogRequest& r) {
+    QFontDialog dlg(ToQFont(r.initial));
+    dlg.setOption(QFontDialog::DontUseNativeDialog);
+    dlg.setWindowTitle(QStringLiteral("Font"));
+    if (RunBox(d, dlg, r.owner) != QDialog::Accepted) return std::nullopt;
+    const QFont f = dlg.selectedFont();
+    return fw::FontSpec{U(f.family()), f.pointSize() > 0 ? f.pointSize() : r.initial.pointSize, f.bold(), f.italic()};
+}
+
+fw::PrintResult PrintText(QtBackend::Impl& d, const fw::PrintRequest& r, const std::string& pdfPath) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(Q(r.documentName));
+    if (!pdfPath.empty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(Q(pdfPath));
+    } else {
+        QPrintDialog dlg(&printer);
+        dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
+        if (RunBox(d, dlg, r.owner) != QDialog::Accepted) return fw::PrintResult::Cancelled;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer)) return fw::PrintResult::Failed;
+    // The text as the view shows it (long lines wrap), page after page.
+    QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(&printer);
+    doc.setDefaultFont(ToQFont(r.font));
+    doc.setPlainText(CrLfToLf(Q(r.text)));
+    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    doc.setPageSize(page.size());
+    const int pages = std::max(1, doc.pageCount());
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0 && !printer.newPage()) return fw::PrintResult::Failed;
+        painter.save();
+        painter.translate(0, -i * page.height());
+        doc.drawContents(&painter, QRectF(0, i * page.height(), page.width(), page.height()));
+        painter.restore();
+    }
+    return painter.end() ? fw::PrintResult::Printed : fw::PrintResult::Failed;
+}
+
+}  // namespace fwqt

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
@@ -47,11 +48,11 @@ constexpr int kListingRequestsAhead = 10;
 // The list is repainted after every this many rows, since nothing is dispatched meanwhile.
 constexpr int kRowsPerRepaint = 10;
 
-struct ListColumnSpec {
+struct ColumnLayout {
     const char* heading;
     int width;
 };
-constexpr ListColumnSpec kColumns[] = {
+constexpr ColumnLayout kColumns[] = {
     {"File Name", 225}, {"Length", 65}, {"Date", 75}, {"Time", 65}, {"Attributes", 75},
 };
 

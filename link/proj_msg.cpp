@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "link/byte_sum.h"
+
 uint16_t CProjMsg::SetData(const void* src, uint16_t len) {
     if (len > kProjMsgMaxData) len = kProjMsgMaxData;
     if (len) std::memcpy(m_data, src, len);
@@ -11,9 +13,7 @@ uint16_t CProjMsg::SetData(const void* src, uint16_t len) {
 
 uint8_t CProjMsg::ComputeChecksum() const {
     uint8_t sum = static_cast<uint8_t>(m_cmd2 + m_cmd3 + m_length[0] + m_length[1]);
-    const int n = ClampedLength();
-    for (int i = 0; i < n; ++i) sum = static_cast<uint8_t>(sum + m_data[i]);
-    return sum;
+    return static_cast<uint8_t>(sum + ByteSum(m_data, static_cast<size_t>(ClampedLength())));
 }
 
 uint8_t CProjMsg::SetChecksum() {

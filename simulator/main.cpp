@@ -24,8 +24,8 @@ namespace {
 
 const char kUsage[] =
     "Usage: lumora-projector-sim [options]\n"
-    "Answers the projector protocol on TCP, on a pseudo-terminal and as a bridge client, and the\n"
-    "bracketed terminal protocol (Quillon's) on three more TCP ports.\n"
+    "Answers the projector protocol on TCP, on a pseudo-terminal and as a bridge client, and with\n"
+    "--terminal the bracketed terminal protocol (Quillon's) on three more TCP ports.\n"
     "Prints one line per channel (\"tcp 127.0.0.1:43680\", \"serial /dev/pts/N\", \"bridge ...\",\n"
     "\"terminal 127.0.0.1:5000\"), then \"ready\"; runs until SIGINT, SIGTERM or the end of\n"
     "standard input.\n"
@@ -34,10 +34,10 @@ const char kUsage[] =
     "  --port0 N, --port1 N, --port2 N\n"
     "                              TCP ports (default 43680, 43681, 43682; 0 = any free port)\n"
     "  --no-serial                 no pseudo-terminal\n"
+    "  --terminal                  answer the terminal protocol on TCP 5000, 3002 and 5001\n"
     "  --terminal-port0 N, --terminal-port1 N, --terminal-port2 N\n"
-    "                              terminal protocol ports (default 5000, 3002, 5001, skipped\n"
-    "                              with a warning when one is in use; 0 = any free port)\n"
-    "  --no-terminal               no terminal protocol\n"
+    "                              the terminal protocol on other ports (implies --terminal;\n"
+    "                              0 = any free port)\n"
     "  --version COMPONENT=0xVALUE CMD2_VERSION answer for a component (repeatable)\n"
     "  --bridge-connect PORT       connect to the bridge server on 127.0.0.1:PORT (retried, and\n"
     "                              again whenever the connection closes)\n"
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     std::optional<uint16_t> bridgePort;
     std::optional<uint16_t> discoveryPort;
     sim::TerminalConfig terminal;
-    bool terminalOn = true, terminalPortsGiven = false;
+    bool terminalOn = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help") {
@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
             config.serial = false;
             continue;
         }
-        if (arg == "--no-terminal") {
-            terminalOn = false;
+        if (arg == "--terminal") {
+            terminalOn = true;
             continue;
         }
         static const char* const withValue[] = {"--bind", "--port0", "--port1", "--port2", "--version",
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
             terminal.bindAddress = address;
         } else if (arg.rfind("--terminal-port", 0) == 0) {
             if (!ParsePort(value, &terminal.ports[static_cast<size_t>(arg.back() - '0')])) return Usage("bad port number");
-            terminalPortsGiven = true;
+            terminalOn = true;
         } else if (arg == "--port0" || arg == "--port1" || arg == "--port2") {
             if (!ParsePort(value, &config.tcpPorts[arg[6] - '0'])) return Usage("bad port number");
         } else if (arg == "--version") {
@@ -175,12 +175,8 @@ int main(int argc, char** argv) {
     if (terminalOn) {
         terminalServer = std::make_unique<sim::TerminalServer>(terminal);
         if (!terminalServer->Start()) {
-            terminalServer.reset();
-            if (terminalPortsGiven) {
-                std::fprintf(stderr, "lumora-projector-sim: cannot open the terminal ports: %s\n", std::strerror(errno));
-                return 1;
-            }
-            std::fprintf(stderr, "lumora-projector-sim: a terminal port (5000, 3002, 5001) is in use: no terminal protocol\n");
+            std::fprintf(stderr, "lumora-projector-sim: cannot open the terminal protocol's ports: %s\n", std::strerror(errno));
+            return 1;
         }
     }
     std::string host = Dotted(config.bindAddress);

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <optional>
@@ -83,6 +84,29 @@ uint8_t ReplyType(uint8_t requestType) {
     return (requestType == 2 || requestType == 4 || requestType == 6) ? requestType + 1 : requestType;
 }
 
+// The sum of n bytes modulo 256, eight bytes at a step: a 63488-byte piece is summed on the
+// path of every reply, and byte by byte that is most of the simulator's time per piece.
+uint8_t ByteSum(const uint8_t* p, size_t n) {
+    constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull;
+    uint64_t total = 0;
+    while (n >= 8) {
+        // Four 16-bit lanes each for the even and the odd bytes; 256 words keep every lane
+        // below 65536, so no carry reaches the next lane.
+        const size_t words = std::min<size_t>(n / 8, 256);
+        uint64_t even = 0, odd = 0;
+        for (size_t i = 0; i < words; ++i, p += 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            even += w & kLanes;
+            odd += (w >> 8) & kLanes;
+        }
+        for (int lane = 0; lane < 64; lane += 16) total += ((even >> lane) & 0xFFFF) + ((odd >> lane) & 0xFFFF);
+        n -= words * 8;
+    }
+    while (n-- > 0) total += *p++;
+    return static_cast<uint8_t>(total);
+}
+
 }  // namespace
 
 std::vector<uint8_t> Frame::Bytes() const {
@@ -96,17 +120,14 @@ std::vector<uint8_t> Frame::Bytes() const {
     out.push_back(static_cast<uint8_t>(n & 0xFF));
     out.push_back(static_cast<uint8_t>(n >> 8));
     out.insert(out.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
-    uint8_t sum = 0;
-    for (size_t i = 1; i < out.size(); ++i) sum = static_cast<uint8_t>(sum + out[i]);
-    out.push_back(sum);
+    out.push_back(ByteSum(out.data() + 1, out.size() - 1));
     return out;
 }
 
 uint8_t Frame::ComputeChecksum(uint8_t cmd2, uint8_t cmd3, const std::vector<uint8_t>& data) {
     size_t n = data.size();
     uint8_t sum = static_cast<uint8_t>(cmd2 + cmd3 + (n & 0xFF) + ((n >> 8) & 0xFF));
-    for (uint8_t b : data) sum = static_cast<uint8_t>(sum + b);
-    return sum;
+    return static_cast<uint8_t>(sum + ByteSum(data.data(), n));
 }
 
 Frame MakeNack(uint8_t cmd2, uint8_t cmd3, uint8_t nack0, uint8_t nack1) {
@@ -551,6 +572,7 @@ std::vector<Projector::Impl::OutItem> Projector::Impl::Shape(const Request& requ
                                                              const std::optional<Fault>& fault) {
     std::vector<OutItem> items;
     auto concat = [&] {
+        if (replies.size() == 1) return replies.front().Bytes();   // no second copy of a piece
         std::vector<uint8_t> all;
         for (const Frame& r : replies) {
             auto b = r.Bytes();

@@ -36,8 +36,8 @@ port=${LUMORA_SIM_PORT:-43680}
 fifo=$(mktemp -u)
 mkfifo "$fifo"
 sim_args=(--port0 "$port" --port1 $((port + 1)) --port2 $((port + 2)))
-# Quillon's port box offers 5000, 3002 and 5001: there they must be (elsewhere they are optional).
-if [ "$mode" = quillon ]; then sim_args+=(--terminal-port0 5000 --terminal-port1 3002 --terminal-port2 5001); fi
+# Quillon's terminal protocol on the ports its port box offers: 5000, 3002 and 5001.
+if [ "$mode" = quillon ]; then sim_args+=(--terminal); fi
 "$ROOT/build/simulator/lumora-projector-sim" "${sim_args[@]}" <"$fifo" >"$fifo.out" &
 sim=$!
 exec 3>"$fifo"   # the simulator runs until this closes

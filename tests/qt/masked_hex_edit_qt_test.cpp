@@ -1,8 +1,9 @@
 // The masked hexadecimal edit on a real line edit: keys typed into the widget reach the
 // control's key and update handlers, the widget shows what the control kept, and leaving it
-// rewrites the value.
+// rewrites the value. And a sorted file list that a busy listing repaints as it grows.
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <string>
 #include <vector>
 
@@ -11,17 +12,32 @@
 
 namespace {
 
-constexpr int IDD_QT_HEX = 9253;
-constexpr int IDC_QT_HEX = 701;
+constexpr int IDD_QT_HEX = 9253, IDD_QT_LIST = 9254;
+constexpr int IDC_QT_HEX = 701, IDC_QT_LIST = 702;
 
 const std::vector<fw::DialogTemplate>& Templates() {
     static const std::vector<fw::DialogTemplate> t = {
         {IDD_QT_HEX, "Hex", 160, 50, WS_CAPTION | WS_SYSMENU,
          {{IDC_QT_HEX, fw::Kind::Edit, "", {7, 7, 80, 12}, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
           {IDOK, fw::Kind::Button, "OK", {100, 7, 50, 14}, WS_TABSTOP}}},
+        {IDD_QT_LIST, "Files", 200, 120, WS_CAPTION | WS_SYSMENU,
+         {{IDC_QT_LIST, fw::Kind::ListView, "", {7, 7, 186, 106},
+           LVS_REPORT | LVS_SINGLESEL | LVS_SORTASCENDING | WS_BORDER | WS_TABSTOP}}},
     };
     return t;
 }
+
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 class CQtHexDlg : public CDialog {
 public:
@@ -94,39 +110,24 @@ TEST_F(MaskedHexEditQtTest, KeysOnTheWidgetFollowTheMask) {
     EXPECT_EQ(edit->text().toStdString(), "0x00AB");
 }
 
-}  // namespace
-#include <QTableView>
-namespace {
-constexpr int IDD_QT_LISTX = 9254;
-const std::vector<fw::DialogTemplate>& ListTemplates() {
-    static const std::vector<fw::DialogTemplate> t = {
-        {IDD_QT_LISTX, "L", 200, 120, WS_CAPTION | WS_SYSMENU,
-         {{702, fw::Kind::ListView, "", {7, 7, 180, 100}, LVS_REPORT | LVS_SINGLESEL | LVS_SORTASCENDING | WS_BORDER}}}};
-    return t;
-}
-class PaintCounter2 : public QObject {
-public:
-    explicit PaintCounter2(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-class CListX : public CDialog { public: CListX() : CDialog(IDD_QT_LISTX) { fw::RegisterDialogTemplates(ListTemplates()); } };
-TEST_F(MaskedHexEditQtTest, XListRepaint) {
-    CListX d; ASSERT_TRUE(d.Create(IDD_QT_LISTX)); d.ShowWindow(SW_SHOW);
-    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Top(d); }));
-    auto* list = static_cast<CListCtrl*>(d.GetDlgItem(702));
-    list->InsertColumn(0, "Name", LVCFMT_LEFT, 100);
+// The program inserts rows without returning to the loop; UpdateWindow paints them at once.
+TEST_F(MaskedHexEditQtTest, SortedListRepaintsAtOnceWhileTheProgramIsBusy) {
+    CDialog files(IDD_QT_LIST);
+    ASSERT_TRUE(files.Create(IDD_QT_LIST));
+    files.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Top(files); }));
+    auto* list = static_cast<CListCtrl*>(files.GetDlgItem(IDC_QT_LIST));
+    list->InsertColumn(0, "File Name", LVCFMT_LEFT, 100);
     Settle();
-    auto* view = Widget<QTableView>(d, 702);
-    PaintCounter2 painted(view->viewport());
-    for (int i = 0; i < 10; ++i) list->InsertItem(list->GetItemCount(), "row " + std::to_string(9 - i));
+    auto* view = Widget<QTableView>(files, IDC_QT_LIST);
+    PaintCounter painted(view->viewport());
+    for (int i = 9; i >= 0; --i) list->InsertItem(list->GetItemCount(), "file" + std::to_string(i));
     list->UpdateWindow();
     EXPECT_GT(painted.paints, 0);
-    printf("paints %d rows %d first %s\n", painted.paints, view->model()->rowCount(), view->model()->index(0,0).data().toString().toStdString().c_str());
-    d.DestroyWindow();
+    ASSERT_EQ(view->model()->rowCount(), 10);
+    EXPECT_EQ(view->model()->index(0, 0).data().toString(), "file0");
+    EXPECT_EQ(view->model()->index(9, 0).data().toString(), "file9");
+    files.DestroyWindow();
 }
-}
+
+}  // namespace

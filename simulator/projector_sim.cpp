@@ -1,5 +1,7 @@
 #include "simulator/projector_sim.h"
 
+#include "link/byte_sum.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -84,28 +86,6 @@ uint8_t ReplyType(uint8_t requestType) {
     return (requestType == 2 || requestType == 4 || requestType == 6) ? requestType + 1 : requestType;
 }
 
-// The sum of n bytes modulo 256, eight bytes at a step: a 63488-byte piece is summed on the
-// path of every reply, and byte by byte that is most of the simulator's time per piece.
-uint8_t ByteSum(const uint8_t* p, size_t n) {
-    constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull;
-    uint64_t total = 0;
-    while (n >= 8) {
-        // Four 16-bit lanes each for the even and the odd bytes; 256 words keep every lane
-        // below 65536, so no carry reaches the next lane.
-        const size_t words = std::min<size_t>(n / 8, 256);
-        uint64_t even = 0, odd = 0;
-        for (size_t i = 0; i < words; ++i, p += 8) {
-            uint64_t w;
-            std::memcpy(&w, p, 8);
-            even += w & kLanes;
-            odd += (w >> 8) & kLanes;
-        }
-        for (int lane = 0; lane < 64; lane += 16) total += ((even >> lane) & 0xFFFF) + ((odd >> lane) & 0xFFFF);
-        n -= words * 8;
-    }
-    while (n-- > 0) total += *p++;
-    return static_cast<uint8_t>(total);
-}
 
 }  // namespace
 

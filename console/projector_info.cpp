@@ -2,6 +2,8 @@
 // requests (several sent before the first reply is read), and the three texts that show it.
 #include "console/projector_info.h"
 
+#include "platform/format.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -19,17 +21,7 @@ constexpr uint8_t kEthernetItemsRead[] = {kEthernetItemCurrentHostName,   kEther
                                           kEthernetItemSubnetMask,        kEthernetItemCurrentDefaultGateway,
                                           kEthernetItemCurrentDnsServers, kEthernetItemMacAddress};
 
-std::string Printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* fmt, ...) {
-    char buf[256];
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return std::string(buf, n < 0 ? 0 : (n < static_cast<int>(sizeof buf) ? n : sizeof buf - 1));
-}
-
-std::string Dotted(const uint8_t a[4]) { return Printf("%d.%d.%d.%d", a[0], a[1], a[2], a[3]); }
+std::string Dotted(const uint8_t a[4]) { return StrPrintf("%d.%d.%d.%d", a[0], a[1], a[2], a[3]); }
 
 const std::string& VersionDashes() {
     static const std::string line = std::string(67, '-') + "\r\n";
@@ -283,7 +275,7 @@ std::string InterfaceBoardLine(int type) {
     case 4: return "Interface Board Type = Tier-1S[HDCP] (Type 4)\r\n";
     case 5: return "Interface Board Type = Tier-1SK[HDCP] (Type 5)\r\n";
     case 6: return "Interface Board Type = Tier-1SK (Type 6)\r\n";
-    default: return Printf("Interface Board Type = [%d] ??\r\n", type);
+    default: return StrPrintf("Interface Board Type = [%d] ??\r\n", type);
     }
 }
 
@@ -291,7 +283,7 @@ std::string ProcessorBoardLine(int type) {
     switch (type) {
     case 0: return "Processor Board Type = Tier-0\r\n";
     case 1: return "Processor Board Type = Tier-1\r\n";
-    default: return Printf("Processor Board Type = [%d] ??\r\n", type);
+    default: return StrPrintf("Processor Board Type = [%d] ??\r\n", type);
     }
 }
 
@@ -376,7 +368,7 @@ std::string BootInterfaceBoardLine(CCmd2Protocol& p) {
     case 0: return "Interface Board Type = Tier-0\r\n";
     case 1: return "Interface Board Type = Tier-1\r\n";
     case 2: return "Interface Board Type = Tier-1A\r\n";
-    default: return Printf("Interface Board Type = ? (%d)\r\n", type);
+    default: return StrPrintf("Interface Board Type = ? (%d)\r\n", type);
     }
 }
 
@@ -434,7 +426,7 @@ void CProjComm::RefreshProjectorInfo() {
     if (mainResult == kCmd2NackFunction) {
         // Only the boot application answers.
         m_versionText = BootInterfaceBoardLine(*p) +
-                        Printf("ARM Boot App  %d.%02d (%d)", VersionMajor(bootVersion), VersionMinor(bootVersion),
+                        StrPrintf("ARM Boot App  %d.%02d (%d)", VersionMajor(bootVersion), VersionMinor(bootVersion),
                                VersionBuild(bootVersion)) +
                         "\r\n\r\nARM Boot App is\r\ncurrently running\r\n";
         m_serialNumberText = "Function not available";
@@ -530,7 +522,7 @@ void CProjComm::BuildEthernetText() {
             } else {
                 text += "DNS-Servers:  ???\r\n";
             }
-            text += haveMac ? Printf("MAC-Address:  %02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3],
+            text += haveMac ? StrPrintf("MAC-Address:  %02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3],
                                      mac[4], mac[5])
                             : std::string("MAC-Address:  ???\r\n");
         }
@@ -551,7 +543,7 @@ void CProjComm::BuildSerialNumberText() {
         std::string text = heading;
         uint8_t serial[8] = {};
         if (p.ReadSerialNumberReply(which, serial) == kCmd2Ok) {
-            for (int i = 7; i >= 0; --i) text += Printf("%02X ", serial[i]);
+            for (int i = 7; i >= 0; --i) text += StrPrintf("%02X ", serial[i]);
             text += "\r\n";
         } else {
             text += "????\r\n";

@@ -2,6 +2,8 @@
 // opens, and the name typed or picked from it.
 #include "files/file_pickers.h"
 
+#include "platform/format.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
@@ -16,15 +18,6 @@ namespace {
 constexpr int kListTimeoutMs = 4000;
 // The typed listing keeps this many requests in flight; after its end mark the others are due.
 constexpr int kRequestsInFlight = 3;
-
-std::string Format(const char* fmt, ...) {
-    char buf[256];
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return std::string(buf, n < 0 ? 0 : (n < static_cast<int>(sizeof buf) ? n : sizeof buf - 1));
-}
 
 // Where a listing's failures go: the log, and for the select picker also a box.
 using ErrorReport = std::function<void(const std::string& text)>;
@@ -67,9 +60,9 @@ void AppendRow(CListCtrl& list, const Entry& e) {
     static const char kLetters[] = "RHSVDA";
     std::string attributes;
     for (int bit = 0; bit < 6; ++bit) attributes += (e.attributes & (1u << bit)) ? kLetters[bit] : ' ';
-    list.SetItemText(row, 1, Format("%u", e.size));
-    list.SetItemText(row, 2, Format("%04d/%02d/%02d", t[6] * 100 + t[5], t[4], t[3]));
-    list.SetItemText(row, 3, Format("%02d:%02d:%02d", t[2], t[1], t[0]));
+    list.SetItemText(row, 1, StrPrintf("%u", e.size));
+    list.SetItemText(row, 2, StrPrintf("%04d/%02d/%02d", t[6] * 100 + t[5], t[4], t[3]));
+    list.SetItemText(row, 3, StrPrintf("%02d:%02d:%02d", t[2], t[1], t[0]));
     list.SetItemText(row, 4, attributes);
 }
 
@@ -106,7 +99,7 @@ void ListDirectory(CListCtrl& list, const std::string& path, const ErrorReport& 
             return;
         }
         if (msg.m_cmd3 != kListDirectoriesFirst && msg.m_cmd3 != kListDirectoriesOther)
-            return error(Format("ERROR: Command failed (UpdateFileList) (%d) !!", msg.m_cmd3));
+            return error(StrPrintf("ERROR: Command failed (UpdateFileList) (%d) !!", msg.m_cmd3));
         Entry entry;
         if (!ParseEntry(msg, entry))
             SkipShortEntry("UpdateFileList");
@@ -152,8 +145,8 @@ void ListTypedFiles(CListCtrl& list, int directoryType, const ErrorReport& error
         }
         if (msg.m_cmd3 != code) {
             if (msg.m_cmd3 >= kFileTypeNamed)
-                return error(Format("ERROR: Wrong type returned (UpdateFileList) (%d) !!", msg.m_cmd3));
-            return error(Format("ERROR: Command failed (UpdateFileList) (%d) !!", msg.m_cmd3));
+                return error(StrPrintf("ERROR: Wrong type returned (UpdateFileList) (%d) !!", msg.m_cmd3));
+            return error(StrPrintf("ERROR: Command failed (UpdateFileList) (%d) !!", msg.m_cmd3));
         }
         Entry entry;
         if (ParseEntry(msg, entry)) {
@@ -184,7 +177,7 @@ size_t CharacterCount(const std::string& text) {
 // The edit's length check when the controls are read back.
 void DDV_MaxChars(CDataExchange* pDX, const std::string& value, size_t maxChars) {
     if (pDX->Failed() || !pDX->m_bSaveAndValidate || CharacterCount(value) <= maxChars) return;
-    AfxMessageBox(Format("Please enter no more than %u characters.", static_cast<unsigned>(maxChars)),
+    AfxMessageBox(StrPrintf("Please enter no more than %u characters.", static_cast<unsigned>(maxChars)),
                   MB_ICONEXCLAMATION);
     pDX->Fail();
 }

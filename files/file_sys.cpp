@@ -1,6 +1,8 @@
 // The File-Sys page: the directory types, the listing, Change and Parent Directory.
 #include "files/file_sys.h"
 
+#include "platform/format.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <iterator>
@@ -56,17 +58,7 @@ constexpr ColumnLayout kColumns[] = {
     {"File Name", 225}, {"Length", 65}, {"Date", 75}, {"Time", 65}, {"Attributes", 75},
 };
 
-std::string Printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* fmt, ...) {
-    char buf[64];
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return std::string(buf, n < 0 ? 0 : (n < static_cast<int>(sizeof buf) ? n : sizeof buf - 1));
-}
-
-std::string SpaceText(uint32_t bytes) { return Printf("%u kB", bytes >> 10); }
+std::string SpaceText(uint32_t bytes) { return StrPrintf("%u kB", bytes >> 10); }
 
 // R, H, S, V, D, A for attribute bits 0 to 5, a blank for a bit that is clear.
 std::string AttributeText(uint8_t attributes) {
@@ -209,9 +201,9 @@ int CFileSys::AddEntryRow(const std::string& name, uint32_t size, const uint8_t 
     // The control keeps the rows sorted by name and says where this one went.
     const int row = m_fileList.InsertItem(m_fileList.GetItemCount(), name);
     if (row < 0) return row;
-    m_fileList.SetItemText(row, 1, Printf("%u", size));
-    m_fileList.SetItemText(row, 2, Printf("%04d/%02d/%02d", dateTime[6] * 100 + dateTime[5], dateTime[4], dateTime[3]));
-    m_fileList.SetItemText(row, 3, Printf("%02d:%02d:%02d", dateTime[2], dateTime[1], dateTime[0]));
+    m_fileList.SetItemText(row, 1, StrPrintf("%u", size));
+    m_fileList.SetItemText(row, 2, StrPrintf("%04d/%02d/%02d", dateTime[6] * 100 + dateTime[5], dateTime[4], dateTime[3]));
+    m_fileList.SetItemText(row, 3, StrPrintf("%02d:%02d:%02d", dateTime[2], dateTime[1], dateTime[0]));
     m_fileList.SetItemText(row, 4, AttributeText(attributes));
     return row;
 }

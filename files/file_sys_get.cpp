@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "files/file_pickers.h"
+
+#include "platform/format.h"
 #include "files/file_sys.h"
 #include "files/pc_file.h"
 #include "link/cmd2_codes.h"
@@ -27,16 +29,6 @@ constexpr char kNoFileSelectedText[] = "No file was selected in the list !!";
 constexpr char kOpenFailedText[] = "File could not be opened !!";
 constexpr char kNameTooLongText[] = "File name is too long !!";
 constexpr char kShortReceiveText[] = "ERROR occurred while receiving file data !!";
-
-std::string Printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* fmt, ...) {
-    char buf[512];
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return std::string(buf, n < 0 ? 0 : (n < static_cast<int>(sizeof buf) ? n : sizeof buf - 1));
-}
 
 // The kind of a directory type among `accepted`, or -1.
 int AcceptedKind(int type, std::initializer_list<int> accepted) {
@@ -72,20 +64,20 @@ bool CFileSys::TransferLinkOpen() {
 bool CFileSys::TransferReplyOk(int result, const uint8_t* reply, uint8_t type, uint8_t cmd2, const char* name,
                                bool dataFailure) {
     if (result == -1) {
-        LinkLog(LOG_ERROR, Printf("ERROR: Could not send %s command !!", name));
+        LinkLog(LOG_ERROR, StrPrintf("ERROR: Could not send %s command !!", name));
         return false;
     }
     if (result != 1) {
-        LinkLog(LOG_ERROR, Printf("ERROR: Invalid (or no) response (%s) !!", name));
+        LinkLog(LOG_ERROR, StrPrintf("ERROR: Invalid (or no) response (%s) !!", name));
         return false;
     }
     if (reply[0] != type || reply[1] != cmd2) {
-        LinkLog(LOG_ERROR, Printf("ERROR: Invalid response (%s) !!", name));
+        LinkLog(LOG_ERROR, StrPrintf("ERROR: Invalid response (%s) !!", name));
         return false;
     }
     if (reply[2] != 0) {
-        LinkLog(LOG_ERROR, dataFailure ? Printf("ERROR: Failure detected (%s) (%d)!!", name, reply[2])
-                                       : Printf("ERROR: Command failed (%s) (%d) !!", name, reply[2]));
+        LinkLog(LOG_ERROR, dataFailure ? StrPrintf("ERROR: Failure detected (%s) (%d)!!", name, reply[2])
+                                       : StrPrintf("ERROR: Command failed (%s) (%d) !!", name, reply[2]));
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "link/link.h"
 
+#include "platform/format.h"
+
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -14,16 +16,6 @@ namespace {
 CDefaultLinkControls g_defaultControls;
 CRealLinkClock g_realClock;
 
-std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* fmt, ...) {
-    char buf[512];
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return std::string(buf, n < 0 ? 0 : (n < static_cast<int>(sizeof buf) ? n : sizeof buf - 1));
-}
-
 void WriteLine(const std::string& line) {
     if (g_link.logSink) g_link.logSink->AddEntry(line);
 }
@@ -33,9 +25,9 @@ void LogRaw(LogSwitch which, const char* label, const CProjMsg& msg) {
     if (!LinkControls().LogSwitchOn(which)) return;
     const int length = msg.Length();
     const int stored = msg.ClampedLength();
-    std::string line = Format("%06d ", ++g_link.logLineCounter);
+    std::string line = StrPrintf("%06d ", ++g_link.logLineCounter);
     line += label;
-    line += Format("%02X %02X %02X (L=%04X):", msg.m_type, msg.m_cmd2, msg.m_cmd3, length);
+    line += StrPrintf("%02X %02X %02X (L=%04X):", msg.m_type, msg.m_cmd2, msg.m_cmd3, length);
     const int shown = stored < 200 ? stored : 200;
     static const char hex[] = "0123456789ABCDEF";
     line.reserve(line.size() + static_cast<size_t>(shown) * 3 + 20);
@@ -45,7 +37,7 @@ void LogRaw(LogSwitch which, const char* label, const CProjMsg& msg) {
         line += hex[msg.m_data[i] & 0x0F];
     }
     if (length > 200) line += " ... ";
-    line += Format(" [cksm=%02X]", msg.Checksum());
+    line += StrPrintf(" [cksm=%02X]", msg.Checksum());
     WriteLine(line);
 }
 
@@ -130,7 +122,7 @@ void LinkLog(int level, const std::string& text) {
     default: return;
     }
     if (!LinkControls().LogSwitchOn(which)) return;
-    std::string line = Format("%06d ", ++g_link.logLineCounter);
+    std::string line = StrPrintf("%06d ", ++g_link.logLineCounter);
     line += prefix;
     for (char c : text) {
         if (c == '\t') line += "  ";
@@ -231,7 +223,7 @@ int LinkReceive(CProjMsg* msg, int timeoutMs, int pollMs, bool reportTimeout) {
         avail = src.Available();
         while (avail == 0) {
             if (Later(now, deadline)) {
-                LinkLog(LOG_ERROR, Format("TIMEOUT: Response incomplete !! (%d/%d data-bytes received)", got, length));
+                LinkLog(LOG_ERROR, StrPrintf("TIMEOUT: Response incomplete !! (%d/%d data-bytes received)", got, length));
                 return -2;
             }
             now = clock.Now();
@@ -277,7 +269,7 @@ void LinkFlushInput(bool logIt) {
     while ((avail = src.Available()) > 0) {
         const int n = src.Read(scratch, avail < 1000 ? avail : 1000);
         if (n <= 0) break;
-        if (logIt) LinkLog(LOG_PROGRAM_INFO, Format("WARNING: %d data-bytes flushed !!", n));
+        if (logIt) LinkLog(LOG_PROGRAM_INFO, StrPrintf("WARNING: %d data-bytes flushed !!", n));
     }
 }
 
@@ -285,7 +277,7 @@ void LinkClose() {
     switch (g_link.linkType) {
     case LINK_SERIAL:
         g_link.serialPort.Close();
-        LinkLog(LOG_PROGRAM_INFO, Format("COM%d Closed", g_link.comPort));
+        LinkLog(LOG_PROGRAM_INFO, StrPrintf("COM%d Closed", g_link.comPort));
         break;
     case LINK_TCP:
         g_link.tcpClient.Close();

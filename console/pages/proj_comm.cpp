@@ -2,6 +2,8 @@
 // reset and the log switches. The information pass is in projector_info.cpp.
 #include "console/pages/proj_comm.h"
 
+#include "platform/format.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -46,16 +48,6 @@ constexpr int kDefaultLevelsMaxLevel = 5;
 
 constexpr char kNoLinkText[] = "A port must be open to use this feature !!";
 
-std::string Printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* fmt, ...) {
-    char buf[256];
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return std::string(buf, n < 0 ? 0 : (n < static_cast<int>(sizeof buf) ? n : sizeof buf - 1));
-}
-
 // A whole decimal number, blanks around it allowed.
 bool ParseLong(const std::string& text, long& value) {
     const char* s = text.c_str();
@@ -88,7 +80,7 @@ void DDX_TextRange(CDataExchange* pDX, int id, int& value, int minimum, int maxi
     long v = 0;
     if (!ParseLong(w->text, v)) return RefuseValue(pDX, "Please enter an integer.");
     if (v < minimum || v > maximum)
-        return RefuseValue(pDX, Printf("Please enter an integer between %d and %d.", minimum, maximum).c_str());
+        return RefuseValue(pDX, StrPrintf("Please enter an integer between %d and %d.", minimum, maximum).c_str());
     value = static_cast<int>(v);
 }
 
@@ -342,7 +334,7 @@ void CProjComm::OnSerialPort() {
     g_link.baudRate = SelectedBaud();
 
     const int result = LinkOpenSerial(m_comPort, kSerialOpenAttempts);
-    const std::string portName = Printf("COM%d", m_comPort);
+    const std::string portName = StrPrintf("COM%d", m_comPort);
     if (result == 1) {
         LinkLog(LOG_PROGRAM_INFO, portName + " Opened: " + m_baudText + " baud");
         RefreshProjectorInfo();
@@ -404,7 +396,7 @@ void CProjComm::OnBaudRateChange() {
     const int rate = SelectedBaud();
     if (rate == g_link.baudRate) return;
     if (LinkChangeBaud(rate) == 1) {
-        LinkLog(LOG_PROGRAM_INFO, Printf("COM1 baud rate changed to %d", rate));
+        LinkLog(LOG_PROGRAM_INFO, StrPrintf("COM1 baud rate changed to %d", rate));
         LinkClock().Sleep(kAfterBaudChangeMs);
     }
 }
@@ -580,14 +572,14 @@ void CProjComm::OnPing() {
     if (reply == PageSetReply::Invalid) AfxMessageBox("Ping failed !!");
     if (reply != PageSetReply::Valid) return;
     if (msg.m_cmd3 == 5) {
-        const std::string text = Printf("No response to Ping (%d.%d.%d.%d) !!", a[0], a[1], a[2], a[3]);
+        const std::string text = StrPrintf("No response to Ping (%d.%d.%d.%d) !!", a[0], a[1], a[2], a[3]);
         LinkLog(LOG_ERROR, text);
         AfxMessageBox(text);
     } else if (msg.m_cmd3 == 7) {
         LinkLog(LOG_ERROR, "ERROR: Operation Failed (Ping) !!");
         AfxMessageBox("Ping failed !!");
     } else {
-        const std::string text = Printf("Ping (%d.%d.%d.%d) succeeded !!", a[0], a[1], a[2], a[3]);
+        const std::string text = StrPrintf("Ping (%d.%d.%d.%d) succeeded !!", a[0], a[1], a[2], a[3]);
         LinkLog(LOG_PROGRAM_INFO, text);
         AfxMessageBox(text);
     }
@@ -619,7 +611,7 @@ void CProjComm::OnLogout() {
     msg.SetLength(0);
     if (TransactPageSet(msg, "CMD2_LOGOUT") != PageSetReply::Valid) return;
     if (msg.m_cmd3 != 0) {
-        const std::string text = Printf("ERROR: Command failed (%d) (CMD2_LOGOUT) !!", msg.m_cmd3);
+        const std::string text = StrPrintf("ERROR: Command failed (%d) (CMD2_LOGOUT) !!", msg.m_cmd3);
         LinkLog(LOG_ERROR, text);
         ErrorBox(*this, text);
         return;
@@ -655,7 +647,7 @@ void CProjComm::OnResetProjector() {
     if (result == 1) {
         RefreshProjectorInfo();
     } else {
-        const std::string text = Printf("Error reconnecting to projector (%d)", result);
+        const std::string text = StrPrintf("Error reconnecting to projector (%d)", result);
         ErrorBox(*this, text);
         LinkLog(LOG_ERROR, text);
     }

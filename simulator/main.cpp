@@ -17,6 +17,7 @@
 
 #include "simulator/control.h"
 #include "simulator/discovery_responder.h"
+#include "simulator/projector_fs.h"
 #include "simulator/projector_sim.h"
 #include "simulator/terminal_server.h"
 
@@ -67,6 +68,22 @@ std::string Dotted(uint32_t address) {
 }
 
 }  // namespace
+
+// What a projector in service holds, so that the File-Sys tab has something to show.
+static void SeedFiles(sim::Projector& projector) {
+    auto fs = projector.Fs();
+    auto text = [](const char* t) { return std::vector<uint8_t>(t, t + std::strlen(t)); };
+    fs->AddDirectory("\\CONFIG");
+    fs->AddDirectory("\\LOGS");
+    fs->AddFile("\\CONFIG\\network.cfg", text("dhcp=0\r\n"));
+    fs->AddFile("\\LOGS\\system.log", std::vector<uint8_t>(20000, 'L'));
+    fs->AddFile("\\README.TXT", text("Lumora projector\r\n"), sim::kFsDefaultTime, sim::kAttrReadOnly | sim::kAttrArchive);
+    fs->AddNamed(0x09, "FLAT", std::vector<uint8_t>(54, 0));
+    fs->AddNamed(0x09, "WARM", std::vector<uint8_t>(54, 1));
+    fs->AddNamed(0x0C, "THEATRE1", std::vector<uint8_t>(4096, 2));
+    fs->AddNamed(0x20, "STARTUP", text("(PWR 1)\r\n"));
+    fs->SetDiskSpace(48u << 20, 64u << 20);
+}
 
 int main(int argc, char** argv) {
     sim::Config config;
@@ -153,6 +170,7 @@ int main(int argc, char** argv) {
                      std::strerror(errno));
         return 1;
     }
+    SeedFiles(projector);
     std::unique_ptr<sim::DiscoveryResponder> discovery;
     if (discoveryPort.value_or(48048) != 0) {
         sim::DiscoveryConfig answers;

@@ -2,16 +2,14 @@
 // opens, and the name typed or picked from it.
 #include "files/file_pickers.h"
 
-#include "platform/format.h"
-
-#include <cstdarg>
-#include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "link/cmd2_codes.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
 #include "link/projector_file_type.h"
+#include "platform/format.h"
 
 namespace {
 
@@ -182,31 +180,56 @@ void DDV_MaxChars(CDataExchange* pDX, const std::string& value, size_t maxChars)
     pDX->Fail();
 }
 
-// The name of the first selected row; false when no row is selected.
-bool SelectedName(const CListCtrl& list, std::string& name) {
+}  // namespace
+
+// --- CFilePickerDlg -------------------------------------------------------------------------
+
+CFilePickerDlg::CFilePickerDlg(int templateId, CWnd* parent, int directoryType, std::string directoryPath)
+    : CDialog(templateId, parent), m_directoryType(directoryType), m_directoryPath(std::move(directoryPath)) {}
+
+void CFilePickerDlg::OpenList(CListCtrl& list, bool showErrors) {
+    SetUpColumns(list);
+    if (m_directoryType != kDirRoot) {
+        UpdateSpecialFileList(list, showErrors);
+        UpdateData(false);
+    } else {
+        UpdateData(false);
+        UpdateFileList(list, showErrors);
+    }
+    UpdateData(false);
+}
+
+void CFilePickerDlg::UpdateFileList(CListCtrl& list, bool showErrors) {
+    ListDirectory(list, m_directoryPath, showErrors ? LogAndShow : LogOnly);
+}
+
+void CFilePickerDlg::UpdateSpecialFileList(CListCtrl& list, bool showErrors) {
+    ListTypedFiles(list, m_directoryType, showErrors ? LogAndShow : LogOnly);
+}
+
+bool CFilePickerDlg::SelectedName(const CListCtrl& list, std::string& name) {
     const int row = list.GetNextItem(-1, LVNI_SELECTED);
-    if (row < 0) return false;
+    if (row < 0) {
+        AfxMessageBox("No file was selected in the list !!");
+        return false;
+    }
     name = list.GetItemText(row, 0);
     return true;
 }
 
-constexpr char kNoFileSelected[] = "No file was selected in the list !!";
-
-}  // namespace
-
 // --- CCreateFileDlg --------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CCreateFileDlg, CDialog)
+BEGIN_MESSAGE_MAP(CCreateFileDlg, CFilePickerDlg)
 ON_LVN_ITEMCHANGED(IDC_PICKER_FILE_LIST, &CCreateFileDlg::OnClickFileList)
 ON_NM_DBLCLK(IDC_PICKER_FILE_LIST, &CCreateFileDlg::OnDblclkFileList)
 END_MESSAGE_MAP()
 
-CCreateFileDlg::CCreateFileDlg(CWnd* parent) : CDialog(IDD_CREATE_FILE, parent) {}
+// No directory type until the caller sets one; the path is never set.
+CCreateFileDlg::CCreateFileDlg(CWnd* parent) : CFilePickerDlg(IDD_CREATE_FILE, parent, kDirRoot, "") {}
 CCreateFileDlg::~CCreateFileDlg() = default;
 
 void CCreateFileDlg::SetPrompt(const char* prompt) { m_promptText = prompt != nullptr ? prompt : ""; }
 void CCreateFileDlg::SetPrompt(const std::string& prompt) { m_promptText = prompt; }
-void CCreateFileDlg::SetDirectoryType(int type) { m_directoryType = type; }
 
 void CCreateFileDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
@@ -219,38 +242,21 @@ void CCreateFileDlg::DoDataExchange(CDataExchange* pDX) {
 
 bool CCreateFileDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    SetUpColumns(m_fileList);
-    if (m_directoryType != kDirRoot) {
-        UpdateSpecialFileList();
-        UpdateData(false);
-    } else {
-        UpdateData(false);
-        UpdateFileList();
-    }
-    UpdateData(false);
+    OpenList(m_fileList, false);  // failures are only logged
     m_fileNameEdit.SetFocus();
     return false;  // the focus is set
 }
 
-void CCreateFileDlg::UpdateFileList() { ListDirectory(m_fileList, m_directoryPath, LogOnly); }
-void CCreateFileDlg::UpdateSpecialFileList() { ListTypedFiles(m_fileList, m_directoryType, LogOnly); }
-
 void CCreateFileDlg::OnClickFileList() {
     std::string name;
-    if (!SelectedName(m_fileList, name)) {
-        AfxMessageBox(kNoFileSelected);
-        return;
-    }
+    if (!SelectedName(m_fileList, name)) return;
     m_fileName = m_fileNameText = name;
     m_fileNameEdit.SetWindowText(m_fileNameText);
 }
 
 void CCreateFileDlg::OnDblclkFileList() {
     std::string name;
-    if (!SelectedName(m_fileList, name)) {
-        AfxMessageBox(kNoFileSelected);
-        return;
-    }
+    if (!SelectedName(m_fileList, name)) return;
     m_fileName = m_fileNameText = name;
     CDialog::OnOK();
 }
@@ -265,15 +271,14 @@ void CCreateFileDlg::OnCancel() { EndDialog(IDCANCEL); }
 
 // --- CSelectFileDlg --------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CSelectFileDlg, CDialog)
+BEGIN_MESSAGE_MAP(CSelectFileDlg, CFilePickerDlg)
 ON_NM_DBLCLK(IDC_PICKER_FILE_LIST, &CSelectFileDlg::OnDblclkFileList)
 END_MESSAGE_MAP()
 
-CSelectFileDlg::CSelectFileDlg(CWnd* parent) : CDialog(IDD_SELECT_FILE, parent) {}
+CSelectFileDlg::CSelectFileDlg(CWnd* parent) : CFilePickerDlg(IDD_SELECT_FILE, parent, kDirCsc0, "\\") {}
 CSelectFileDlg::~CSelectFileDlg() = default;
 
 void CSelectFileDlg::SetPrompt(const char* prompt) { m_promptText = prompt != nullptr ? prompt : ""; }
-void CSelectFileDlg::SetDirectoryType(int type) { m_directoryType = type; }
 
 void CSelectFileDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
@@ -283,27 +288,13 @@ void CSelectFileDlg::DoDataExchange(CDataExchange* pDX) {
 
 bool CSelectFileDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    SetUpColumns(m_fileList);
-    if (m_directoryType != kDirRoot) {
-        UpdateSpecialFileList();
-        UpdateData(false);
-    } else {
-        UpdateData(false);
-        UpdateFileList();
-    }
-    UpdateData(false);
+    OpenList(m_fileList, true);  // every failure also shows a box
     return true;
 }
 
-void CSelectFileDlg::UpdateFileList() { ListDirectory(m_fileList, m_directoryPath, LogAndShow); }
-void CSelectFileDlg::UpdateSpecialFileList() { ListTypedFiles(m_fileList, m_directoryType, LogAndShow); }
-
 void CSelectFileDlg::OnOK() {
     std::string name;
-    if (!SelectedName(m_fileList, name)) {
-        AfxMessageBox(kNoFileSelected);
-        return;
-    }
+    if (!SelectedName(m_fileList, name)) return;
     m_fileName = name;
     CDialog::OnOK();
 }

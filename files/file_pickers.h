@@ -21,17 +21,40 @@
 #include "framework/framework.h"
 #include "resources/kinetra/file_pickers_resources.h"
 
+// What both pickers share: the directory they list, the name they give back, the listing made
+// while the dialog opens and the choice of a row.
+class CFilePickerDlg : public CDialog {
+public:
+    void SetDirectoryType(int type) { m_directoryType = type; }
+    // The chosen name; meaningful after IDOK.
+    const std::string& GetFileName() const { return m_fileName; }
+
+protected:
+    CFilePickerDlg(int templateId, CWnd* parent, int directoryType, std::string directoryPath);
+
+    // The opening's list: the columns, then the rows of the directory type, the members shown
+    // around the listing. With showErrors every listing failure also shows a box.
+    void OpenList(CListCtrl& list, bool showErrors);
+    void UpdateFileList(CListCtrl& list, bool showErrors);         // directory type 0: by path
+    void UpdateSpecialFileList(CListCtrl& list, bool showErrors);  // directory types 1 to 20
+    // The name of the first selected row; false, after telling the user, when none is selected.
+    static bool SelectedName(const CListCtrl& list, std::string& name);
+
+    // Members in the dialogs' order.
+    int m_directoryType;
+    std::string m_directoryPath;
+    std::string m_fileName;
+};
+
 // Names a file that is about to be created on the projector ("Create File...").
-class CCreateFileDlg : public CDialog {
+class CCreateFileDlg : public CFilePickerDlg {
 public:
     explicit CCreateFileDlg(CWnd* parent = nullptr);
     ~CCreateFileDlg() override;
 
     void SetPrompt(const char* prompt);
     void SetPrompt(const std::string& prompt);
-    void SetDirectoryType(int type);
-    // The chosen name; meaningful after IDOK (empty when OK was pressed with an empty edit).
-    const std::string& GetFileName() const { return m_fileName; }
+    // GetFileName: empty when OK was pressed with an empty edit.
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -39,17 +62,12 @@ protected:
     void OnOK() override;
     void OnCancel() override;
 
-    void UpdateFileList();         // directory type 0: the directory by path
-    void UpdateSpecialFileList();  // directory types 1 to 20
     void OnClickFileList();
     void OnDblclkFileList();
 
     DECLARE_MESSAGE_MAP()
 
-    // Members in the dialog's order.
-    int m_directoryType = kDirRoot;  // every caller sets it
-    std::string m_directoryPath;
-    std::string m_fileName;
+    // After the shared members (every caller sets the directory type; the path stays empty).
     CEdit m_fileNameEdit;
     CListCtrl m_fileList;
     std::string m_promptText;
@@ -57,15 +75,12 @@ protected:
 };
 
 // Returns an existing projector file: the selected row ("Select File...").
-class CSelectFileDlg : public CDialog {
+class CSelectFileDlg : public CFilePickerDlg {
 public:
     explicit CSelectFileDlg(CWnd* parent = nullptr);
     ~CSelectFileDlg() override;
 
     void SetPrompt(const char* prompt);
-    void SetDirectoryType(int type);
-    // The chosen name; meaningful after IDOK.
-    const std::string& GetFileName() const { return m_fileName; }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -73,16 +88,11 @@ protected:
     void OnOK() override;
     void OnCancel() override;
 
-    void UpdateFileList();         // directory type 0: the directory by path
-    void UpdateSpecialFileList();  // directory types 1 to 20
     void OnDblclkFileList();
 
     DECLARE_MESSAGE_MAP()
 
-    // Members in the dialog's order.
-    int m_directoryType = kDirCsc0;
-    std::string m_directoryPath = "\\";
-    std::string m_fileName;
+    // After the shared members (directory type 16 and the root unless told).
     CListCtrl m_fileList;
     std::string m_promptText;
 };

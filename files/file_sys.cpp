@@ -69,12 +69,6 @@ std::string AttributeText(uint8_t attributes) {
     return text;
 }
 
-bool LinkOpen() {
-    if (g_link.linkType != LINK_NONE) return true;
-    AfxMessageBox(kNoLinkText);
-    return false;
-}
-
 }  // namespace
 
 CFileSys::CFileSys() : CPropertyPage(IDD_FILE_SYS) {}
@@ -242,19 +236,7 @@ void CFileSys::OnSelchangeDirectoryType() {
     RefreshList();
 }
 
-void CFileSys::OnChangeDirectory() {
-    if (!LinkOpen()) return;
-    if (m_directoryType != kDirRoot) {
-        AfxMessageBox(kRootOnlyText);
-        return;
-    }
-    const int row = m_fileList.GetNextItem(-1, LVNI_SELECTED);
-    if (row < 0) {
-        AfxMessageBox("No directory was selected in the list !!");
-        return;
-    }
-    const std::string name = m_fileList.GetItemText(row, 0);
-    if (name == ".") return;
+void CFileSys::EnterDirectory(const std::string& name) {
     if (g_pCmd2Protocol->SetChangeDirectory(name) != kCmd2Ok) return;
     if (name == "..")
         RemoveLastDirectory();
@@ -265,21 +247,46 @@ void CFileSys::OnChangeDirectory() {
     RefreshList();
 }
 
+void CFileSys::OnChangeDirectory() {
+    if (!RequireRootView()) return;
+    std::string name;
+    if (!SelectedName("No directory was selected in the list !!", name)) return;
+    if (name != ".") EnterDirectory(name);
+}
+
 void CFileSys::OnParentDirectory() {
-    if (!LinkOpen()) return;
-    if (m_directoryType != kDirRoot) {
-        AfxMessageBox(kRootOnlyText);
-        return;
-    }
+    if (!RequireRootView()) return;
     if (m_currentDirectory == kRootDirectory) {
         AfxMessageBox("The \"root\" directory is already displayed !!");
         return;
     }
-    if (g_pCmd2Protocol->SetChangeDirectory("..") != kCmd2Ok) return;
-    RemoveLastDirectory();
-    UpdateData(false);
-    LinkLog(LOG_PROGRAM_INFO, "Changed directory to: " + m_currentDirectory);
-    RefreshList();
+    EnterDirectory("..");
+}
+
+// ---- checks shared by the page's handlers ----------------------------------------------------
+
+bool CFileSys::RequireLink() {
+    if (g_link.linkType != LINK_NONE) return true;
+    AfxMessageBox(kNoLinkText);
+    return false;
+}
+
+bool CFileSys::RequireRootView() {
+    if (!RequireLink()) return false;
+    if (m_directoryType == kDirRoot) return true;
+    AfxMessageBox(kRootOnlyText);
+    return false;
+}
+
+bool CFileSys::SelectedName(const char* noneText, std::string& name, std::string* attributes) const {
+    const int row = m_fileList.GetNextItem(-1, LVNI_SELECTED);
+    if (row < 0) {
+        if (noneText) AfxMessageBox(noneText);
+        return false;
+    }
+    name = m_fileList.GetItemText(row, 0);
+    if (attributes) *attributes = m_fileList.GetItemText(row, 4);
+    return true;
 }
 
 void CFileSys::OnDblclkFileList() {

@@ -131,30 +131,49 @@ protected:
     void SyncCurrentDirectory();
     // The current directory without its last component.
     void RemoveLastDirectory();
+    // Change-Directory to name, relative to the projector's current directory; on success the
+    // page follows it, logs where it is and lists it.
+    void EnterDirectory(const std::string& name);
+    // The check of every handler that needs the projector: without an open link a box says so.
+    static bool RequireLink();
+    // RequireLink, then the root view; a typed view gets the box that it needs "root" access.
+    bool RequireRootView();
+    // The selected row's File Name (and Attributes text); without a row false, after a box
+    // with noneText unless that is nullptr.
+    bool SelectedName(const char* noneText, std::string& name, std::string* attributes = nullptr) const;
     // (end of listing helpers)
     // Helpers of file_sys_get.cpp.
     struct GetTransfer;
     // Save dialog, select, the data pieces into a PC file that only a complete transfer replaces.
     void FetchToPcFile(const GetTransfer& transfer);
     bool SelectedFileForGet(std::string& name, uint32_t& size);
-    // Transfers of both directions: the open-link check; the check of a transact or receive
-    // result and the reply's header (type, Cmd2, Cmd3), logging the failure under `name`
-    // (dataFailure: the "Failure detected" wording of the read data).
-    static bool TransferLinkOpen();
+    // Transfers of both directions: the check of a transact or receive result and the reply's
+    // header (type, Cmd2, Cmd3), logging the failure under `name` (dataFailure: the "Failure
+    // detected" wording of the read data).
     static bool TransferReplyOk(int result, const uint8_t* reply, uint8_t type, uint8_t cmd2, const char* name,
                                 bool dataFailure);
     // How far a size must be shifted right to fit the progress range.
     static int ProgressShift(uint64_t size);
     // (end of get helpers)
     // Helpers of file_sys_put.cpp.
+    // One transfer to the projector: its message, its progress indicator over the page.
+    struct PutTransfer;
+    // Put File of both views: the start line `text`, then the select message (flag byte `flag`)
+    // announcing `size` bytes stamped `stamp` under the projector name `name`, then the
+    // indicator; false after the failure was told (box or log line).
+    bool SelectForPut(PutTransfer& put, uint8_t cmd2, uint8_t cmd3, const char* selectName, uint8_t flag,
+                      uint32_t size, const uint8_t stamp[7], const std::string& name, const std::string& text);
     // (end of put helpers)
     // Helpers of file_sys_manage.cpp.
     // The named-file code of a typed view (0x80 plus the view's kind).
     int NamedFileCode() const;
-    // The selected row of the list, -1 when none.
-    int SelectedRow() const;
+    // After the link check, the root view's form of a command or the typed view's.
+    void ByView(void (CFileSys::*rootForm)(), void (CFileSys::*typedForm)());
     // A name entry under prompt, preset with preset: false on Cancel.
     bool AskName(const std::string& prompt, const std::string& preset, std::string& answer);
+    // The selected row's name or, with no row, one asked for under prompt with an empty
+    // preset: false on Cancel or an empty answer.
+    bool SelectedOrAskedName(const char* prompt, std::string& name);
     // One management command: transacted, its failure or success logged (text names the
     // command, successText is the success line); true, after the list was refreshed, on success.
     // statusInText: the failure text of a non-zero status carries the status.
@@ -162,6 +181,8 @@ protected:
                           const std::string& successText, bool statusInText = true);
     // Copy and Rename share their steps; the view decides the message.
     void CopyOrRename(bool rename);
+    // Change Attributes of both views; a typed view sends only Read Only and Archive.
+    void ChangeAttributes(bool typed);
     // (end of manage helpers)
     // Helpers of file_sys_active.cpp.
     // (end of active helpers)

@@ -24,7 +24,6 @@ constexpr uint16_t kPieceTcp = 0xF800;
 constexpr uint16_t kPieceSerial = 0x800;
 constexpr int kUnknownSizeRange = 10;
 
-constexpr char kNoLinkText[] = "A port must be open to use this feature !!";
 constexpr char kNoFileSelectedText[] = "No file was selected in the list !!";
 constexpr char kOpenFailedText[] = "File could not be opened !!";
 constexpr char kNameTooLongText[] = "File name is too long !!";
@@ -54,12 +53,6 @@ struct CFileSys::GetTransfer {
     std::string startHead;  // + PC file name + ")..."
     std::string endHead;    // + PC file name + ")"
 };
-
-bool CFileSys::TransferLinkOpen() {
-    if (g_link.linkType != LINK_NONE) return true;
-    AfxMessageBox(kNoLinkText);
-    return false;
-}
 
 bool CFileSys::TransferReplyOk(int result, const uint8_t* reply, uint8_t type, uint8_t cmd2, const char* name,
                                bool dataFailure) {
@@ -107,7 +100,7 @@ bool CFileSys::SelectedFileForGet(std::string& name, uint32_t& size) {
 }
 
 void CFileSys::GetRootFile() {
-    if (!TransferLinkOpen()) return;
+    if (!RequireLink()) return;
     GetTransfer t;
     std::string name;
     if (!SelectedFileForGet(name, t.expectedSize)) return;
@@ -126,7 +119,7 @@ void CFileSys::GetRootFile() {
 }
 
 void CFileSys::GetSpecialFile() {
-    if (!TransferLinkOpen()) return;
+    if (!RequireLink()) return;
     const int kind = DirectoryTypeKind(m_directoryType);
     if (kind < 0) return;  // a separator cannot be the view
     GetTransfer t;
@@ -144,7 +137,7 @@ void CFileSys::GetSpecialFile() {
 }
 
 void CFileSys::OnReadFromPcf() {
-    if (!TransferLinkOpen()) return;
+    if (!RequireLink()) return;
     const int kind = AcceptedKind(m_directoryType, {kDirCsc, kDirLutAl, kDirLutClut, kDirLutDg, kDirSource, kDirTcgd,
                                                     kDirCsc0, kDirCsc1, kDirCscNc, kDirLutDgNc, kDirMisc});
     if (kind < 0) {
@@ -169,7 +162,7 @@ void CFileSys::OnReadFromPcf() {
 }
 
 void CFileSys::OnReadFromActive() {
-    if (!TransferLinkOpen()) return;
+    if (!RequireLink()) return;
     const int kind = AcceptedKind(m_directoryType, {kDirCsc, kDirLutAl, kDirLutClut, kDirLutDg, kDirSource, kDirTcgd,
                                                     kDirPcf, kDirCscP7, kDirExtra, kDirMcgd, kDirScreen, kDirCsc0,
                                                     kDirCsc1, kDirCscNc, kDirLutDgNc, kDirMisc});
@@ -188,7 +181,7 @@ void CFileSys::OnReadFromActive() {
 }
 
 void CFileSys::OnReadFullActive() {
-    if (!TransferLinkOpen()) return;
+    if (!RequireLink()) return;
     GetTransfer t;
     t.selectCmd3 = kKindEntireActive;
     t.title = "Read Full Active...";
@@ -242,34 +235,39 @@ void CFileSys::FetchToPcFile(const GetTransfer& t) {
     }
 
     const uint16_t piece = LinkIsSerial() ? kPieceSerial : kPieceTcp;
+    auto request = std::make_unique<CProjMsg>();
+    request->m_type = MSG_TYPE_QUERY;
+    request->m_cmd2 = t.dataCmd2;
+    request->m_cmd3 = 0;
+    request->m_data[0] = static_cast<uint8_t>(piece & 0xFF);
+    request->m_data[1] = static_cast<uint8_t>(piece >> 8);
+    request->SetLength(2);
+    // Each request is sent as soon as the reply before it is in, and that reply's piece is
+    // written while the projector prepares the next: on the link it is still one request, then
+    // its reply.
     uint64_t received = 0;
     bool failed = false;
     bool more = !t.knownSize || t.expectedSize != 0;
+    int sendResult = more ? LinkSend(request.get(), true) : 0;
     while (more) {
-        msg->m_type = MSG_TYPE_QUERY;
-        msg->m_cmd2 = t.dataCmd2;
-        msg->m_cmd3 = 0;
-        msg->m_data[0] = static_cast<uint8_t>(piece & 0xFF);
-        msg->m_data[1] = static_cast<uint8_t>(piece >> 8);
-        msg->SetLength(2);
-        if (!TransferReplyOk(LinkTransact(msg.get(), kTransferTimeoutMs), msg->Frame(), MSG_TYPE_QUERY_REPLY, t.dataCmd2,
-                             t.dataName, true)) {
+        const int result = sendResult != 1 ? -1 : (LinkReceive(msg.get(), kTransferTimeoutMs, 1, true) == 1 ? 1 : -2);
+        if (!TransferReplyOk(result, msg->Frame(), MSG_TYPE_QUERY_REPLY, t.dataCmd2, t.dataName, true)) {
             failed = true;
             break;
         }
         const int count = msg->ClampedLength();
+        received += static_cast<uint64_t>(count);
+        more = count > 0 && (!t.knownSize || received < t.expectedSize);
+        if (more) sendResult = LinkSend(request.get(), true);
         if (count > 0 && !out.Write(msg->m_data, static_cast<size_t>(count))) {
             LinkLog(LOG_ERROR, "ERROR: Could not write to " + file + " !!");
+            // The reply to the request already sent is taken, so that the link stays in step.
+            if (more && sendResult == 1) LinkReceive(msg.get(), kTransferTimeoutMs, 1, false);
             failed = true;
             break;
         }
-        if (t.knownSize) {
-            received += static_cast<uint64_t>(count);
+        if (t.knownSize)
             progress->SetPos(static_cast<int>((received < t.expectedSize ? received : t.expectedSize) >> shift));
-            more = count > 0 && received < t.expectedSize;
-        } else {
-            more = count > 0;
-        }
     }
 
     // Only a complete transfer replaces the PC file; a failure has logged its line.

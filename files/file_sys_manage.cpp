@@ -2,14 +2,13 @@
 // before it destroys, sends one message and, when the projector accepted it, lists again.
 #include "files/file_sys.h"
 
-#include <cstdio>
-
 #include "files/file_attributes_dlg.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
 #include "link/name_entry_dlg.h"
 #include "link/progress_dlg.h"
 #include "link/projector_file_type.h"
+#include "platform/format.h"
 
 namespace {
 
@@ -25,12 +24,11 @@ constexpr uint8_t kAttrHidden = 0x02;
 constexpr uint8_t kAttrSystem = 0x04;
 constexpr uint8_t kAttrArchive = 0x20;
 
-constexpr char kNoLinkText[] = "A port must be open to use this feature !!";
-constexpr char kRootOnlyText[] = "This feature is only available with \"root\" access !!";
 constexpr char kNoFileText[] = "No file was selected in the list !!";
 constexpr char kNoObjectText[] = "No object was selected in the list !!";
 constexpr char kTypedSuffix[] = "\r\n(without standard extension)";
 constexpr char kAttributesPrompt[] = "Change attributes for projector file\r\n";
+constexpr char kTypedAttributesHint[] = "\r\n(Hidden and System attribute changes will be ignored)";
 constexpr char kFormatWarning[] =
     "The FORMAT command will destroy ALL files in the projector file system.  Do you want to continue ??";
 constexpr char kFormatSecondWarning[] =
@@ -41,21 +39,9 @@ constexpr char kFormatPrompt[] =
 constexpr char kFormatPhrase[] = "Format Disk";
 constexpr int kFormatProgressRange = 5;
 
-bool LinkOpen() {
-    if (g_link.linkType != LINK_NONE) return true;
-    AfxMessageBox(kNoLinkText);
-    return false;
-}
-
 // OK/Cancel with Cancel preselected; only OK goes on.
 bool Confirm(const std::string& question, unsigned icon = MB_ICONQUESTION) {
     return AfxMessageBox(question, MB_OKCANCEL | icon | MB_DEFBUTTON2) == IDOK;
-}
-
-std::string WithStatus(const char* format, int status, const char* name) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, format, status, name);
-    return buf;
 }
 
 std::string TwoNames(const std::string& existing, const std::string& renamed) {
@@ -74,7 +60,10 @@ int CFileSys::NamedFileCode() const {
     return kind < 0 ? 0 : NamedFileType(static_cast<uint8_t>(kind));
 }
 
-int CFileSys::SelectedRow() const { return m_fileList.GetNextItem(-1, LVNI_SELECTED); }
+void CFileSys::ByView(void (CFileSys::*rootForm)(), void (CFileSys::*typedForm)()) {
+    if (!RequireLink()) return;
+    (this->*(m_directoryType == kDirRoot ? rootForm : typedForm))();
+}
 
 bool CFileSys::AskName(const std::string& prompt, const std::string& preset, std::string& answer) {
     CNameEntryDlg dlg(this);
@@ -83,6 +72,11 @@ bool CFileSys::AskName(const std::string& prompt, const std::string& preset, std
     if (dlg.DoModal() != IDOK) return false;
     answer = dlg.GetName();
     return true;
+}
+
+bool CFileSys::SelectedOrAskedName(const char* prompt, std::string& name) {
+    if (SelectedName(nullptr, name)) return true;
+    return AskName(prompt, "", name) && !name.empty();
 }
 
 bool CFileSys::RunManageCommand(const char* text, uint8_t cmd2, uint8_t cmd3, const std::string& data,
@@ -110,7 +104,7 @@ bool CFileSys::RunManageCommand(const char* text, uint8_t cmd2, uint8_t cmd3, co
         return false;
     }
     if (msg.m_cmd3 != 0) {
-        LinkLog(LOG_ERROR, statusInText ? WithStatus("ERROR: Command failed (%d) (%s) !!", msg.m_cmd3, text)
+        LinkLog(LOG_ERROR, statusInText ? StrPrintf("ERROR: Command failed (%d) (%s) !!", msg.m_cmd3, text)
                                         : std::string("ERROR: Command failed (") + text + ") !!");
         return false;
     }
@@ -121,33 +115,18 @@ bool CFileSys::RunManageCommand(const char* text, uint8_t cmd2, uint8_t cmd3, co
 
 // ---- Delete ---------------------------------------------------------------------------------
 
-void CFileSys::OnDelete() {
-    if (!LinkOpen()) return;
-    if (m_directoryType == kDirRoot)
-        DeleteRootFile();
-    else
-        DeleteSpecialFile();
-}
+void CFileSys::OnDelete() { ByView(&CFileSys::DeleteRootFile, &CFileSys::DeleteSpecialFile); }
 
 void CFileSys::DeleteRootFile() {
     std::string name;
-    const int row = SelectedRow();
-    if (row >= 0) {
-        name = m_fileList.GetItemText(row, 0);
-    } else if (!AskName("Enter filename to delete:\r\n(wildcards allowed)", "", name) || name.empty()) {
-        return;
-    }
+    if (!SelectedOrAskedName("Enter filename to delete:\r\n(wildcards allowed)", name)) return;
     if (!Confirm("Are you sure you want to DELETE " + name + " ??")) return;
     RunManageCommand("Delete-File", CMD2_FILE_SYSTEM, CMD3_DELETE_FILE, name, "Deleted file: " + name);
 }
 
 void CFileSys::DeleteSpecialFile() {
-    const int row = SelectedRow();
-    if (row < 0) {
-        AfxMessageBox(kNoFileText);
-        return;
-    }
-    const std::string name = m_fileList.GetItemText(row, 0);
+    std::string name;
+    if (!SelectedName(kNoFileText, name)) return;
     if (!Confirm("Are you sure you want to DELETE " + name + " ??")) return;
     RunManageCommand("Delete-File", CMD2_DELETE_FILE, static_cast<uint8_t>(NamedFileCode()), name,
                      "Deleted file: " + name);
@@ -155,36 +134,20 @@ void CFileSys::DeleteSpecialFile() {
 
 // ---- Copy and Rename ------------------------------------------------------------------------
 
-void CFileSys::OnCopy() {
-    if (!LinkOpen()) return;
-    if (m_directoryType == kDirRoot)
-        CopyRootFile();
-    else
-        CopySpecialFile();
-}
+void CFileSys::OnCopy() { ByView(&CFileSys::CopyRootFile, &CFileSys::CopySpecialFile); }
 
 void CFileSys::CopyRootFile() { CopyOrRename(false); }
 void CFileSys::CopySpecialFile() { CopyOrRename(false); }
 
-void CFileSys::OnRenameFileDir() {
-    if (!LinkOpen()) return;
-    if (m_directoryType == kDirRoot)
-        RenameRootObject();
-    else
-        RenameSpecialFile();
-}
+void CFileSys::OnRenameFileDir() { ByView(&CFileSys::RenameRootObject, &CFileSys::RenameSpecialFile); }
 
 void CFileSys::RenameRootObject() { CopyOrRename(true); }
 void CFileSys::RenameSpecialFile() { CopyOrRename(true); }
 
 void CFileSys::CopyOrRename(bool rename) {
     const bool typed = m_directoryType != kDirRoot;
-    const int row = SelectedRow();
-    if (row < 0) {
-        AfxMessageBox(rename ? kNoObjectText : kNoFileText);
-        return;
-    }
-    const std::string existing = m_fileList.GetItemText(row, 0);
+    std::string existing;
+    if (!SelectedName(rename ? kNoObjectText : kNoFileText, existing)) return;
     std::string prompt = (rename ? "Enter new name for object:\r\n  " : "Enter name for the copy of:\r\n  ") + existing;
     if (typed) prompt += kTypedSuffix;
     std::string answer;
@@ -206,69 +169,42 @@ void CFileSys::CopyOrRename(bool rename) {
 // ---- Change Attributes ----------------------------------------------------------------------
 
 void CFileSys::OnChangeAttributes() {
-    if (!LinkOpen()) return;
-    if (m_directoryType == kDirRoot)
-        ChangeRootAttributes();
-    else
-        ChangeSpecialAttributes();
+    ByView(&CFileSys::ChangeRootAttributes, &CFileSys::ChangeSpecialAttributes);
 }
 
-void CFileSys::ChangeRootAttributes() {
-    const int row = SelectedRow();
-    if (row < 0) {
-        AfxMessageBox(kNoObjectText);
-        return;
-    }
-    const std::string name = m_fileList.GetItemText(row, 0);
-    const std::string shown = m_fileList.GetItemText(row, 4);
-    CFileAttributesDlg dlg;
-    dlg.m_prompt = kAttributesPrompt + name;
-    dlg.m_readOnly = shown.find('R') != std::string::npos;
-    dlg.m_hidden = shown.find('H') != std::string::npos;
-    dlg.m_system = shown.find('S') != std::string::npos;
-    dlg.m_archive = shown.find('A') != std::string::npos;
-    if (dlg.DoModal() != IDOK) return;
-    const uint8_t attributes = static_cast<uint8_t>((dlg.m_readOnly ? kAttrReadOnly : 0) |
-                                                    (dlg.m_hidden ? kAttrHidden : 0) |
-                                                    (dlg.m_system ? kAttrSystem : 0) |
-                                                    (dlg.m_archive ? kAttrArchive : 0));
-    RunManageCommand("File-Attributes", CMD2_FILE_ATTRIBUTE_MANAGEMENT, kCmd3SetFileAttributes,
-                     std::string(1, static_cast<char>(attributes)) + name, "File attributes changed for " + name,
-                     false);
-}
+void CFileSys::ChangeRootAttributes() { ChangeAttributes(false); }
+void CFileSys::ChangeSpecialAttributes() { ChangeAttributes(true); }
 
-void CFileSys::ChangeSpecialAttributes() {
-    const int row = SelectedRow();
-    if (row < 0) {
-        AfxMessageBox(kNoObjectText);
-        return;
-    }
-    const std::string name = m_fileList.GetItemText(row, 0);
-    const std::string shown = m_fileList.GetItemText(row, 4);
-    if (shown.find_first_of("HS") != std::string::npos) {
+void CFileSys::ChangeAttributes(bool typed) {
+    std::string name, shown;
+    if (!SelectedName(kNoObjectText, name, &shown)) return;
+    // The row's letters preset the boxes; V and D are not attributes that one sets.
+    const auto shows = [&shown](char letter) { return shown.find(letter) != std::string::npos; };
+    if (typed && (shows('H') || shows('S'))) {
         AfxMessageBox("File attributes cannot be changed (requires \"root\" access) !!");
         return;
     }
     CFileAttributesDlg dlg;
-    dlg.m_prompt = kAttributesPrompt + name + "\r\n(Hidden and System attribute changes will be ignored)";
-    dlg.m_readOnly = shown.find('R') != std::string::npos;
-    dlg.m_archive = shown.find('A') != std::string::npos;
+    dlg.m_prompt = kAttributesPrompt + name + (typed ? kTypedAttributesHint : "");
+    dlg.m_readOnly = shows('R');
+    dlg.m_archive = shows('A');
+    if (!typed) {
+        dlg.m_hidden = shows('H');
+        dlg.m_system = shows('S');
+    }
     if (dlg.DoModal() != IDOK) return;
-    const uint8_t attributes =
-        static_cast<uint8_t>((dlg.m_readOnly ? kAttrReadOnly : 0) | (dlg.m_archive ? kAttrArchive : 0));
-    RunManageCommand("File-Attributes", CMD2_FILE_ATTRIBUTES, static_cast<uint8_t>(NamedFileCode()),
-                     std::string(1, static_cast<char>(attributes)) + name, "File attributes changed for " + name,
-                     false);
+    uint8_t attributes = static_cast<uint8_t>((dlg.m_readOnly ? kAttrReadOnly : 0) | (dlg.m_archive ? kAttrArchive : 0));
+    if (!typed) attributes |= static_cast<uint8_t>((dlg.m_hidden ? kAttrHidden : 0) | (dlg.m_system ? kAttrSystem : 0));
+    const uint8_t cmd2 = typed ? CMD2_FILE_ATTRIBUTES : CMD2_FILE_ATTRIBUTE_MANAGEMENT;
+    const uint8_t cmd3 = typed ? static_cast<uint8_t>(NamedFileCode()) : kCmd3SetFileAttributes;
+    RunManageCommand("File-Attributes", cmd2, cmd3, std::string(1, static_cast<char>(attributes)) + name,
+                     "File attributes changed for " + name, false);
 }
 
 // ---- Directories ----------------------------------------------------------------------------
 
 void CFileSys::OnCreateDirectory() {
-    if (!LinkOpen()) return;
-    if (m_directoryType != kDirRoot) {
-        AfxMessageBox(kRootOnlyText);
-        return;
-    }
+    if (!RequireRootView()) return;
     std::string name;
     if (!AskName("Enter name for the new directory of:  ", "", name)) return;
     if (name.empty()) {
@@ -280,19 +216,9 @@ void CFileSys::OnCreateDirectory() {
 }
 
 void CFileSys::OnDeleteDirectory() {
-    if (!LinkOpen()) return;
-    if (m_directoryType != kDirRoot) {
-        AfxMessageBox(kRootOnlyText);
-        return;
-    }
+    if (!RequireRootView()) return;
     std::string name;
-    const int row = SelectedRow();
-    if (row >= 0) {
-        name = m_fileList.GetItemText(row, 0);
-    } else if (!AskName("Enter directory pathname to delete:\r\n(wildcards NOT allowed)", "", name) ||
-               name.empty()) {
-        return;
-    }
+    if (!SelectedOrAskedName("Enter directory pathname to delete:\r\n(wildcards NOT allowed)", name)) return;
     if (!Confirm("Are you sure you want to DELETE the directory " + name + " ??")) return;
     RunManageCommand("Delete-Directory", CMD2_FILE_SYSTEM, CMD3_DELETE_DIRECTORY, name, "Deleted directory: " + name);
 }
@@ -300,7 +226,7 @@ void CFileSys::OnDeleteDirectory() {
 // ---- Format Drive ---------------------------------------------------------------------------
 
 void CFileSys::OnFormatDrive() {
-    if (!LinkOpen()) return;
+    if (!RequireLink()) return;
     if (!Confirm(kFormatWarning, MB_ICONEXCLAMATION)) return;
     if (!Confirm(kFormatSecondWarning, MB_ICONEXCLAMATION)) return;
     std::string phrase;

@@ -57,6 +57,17 @@ bool OpenForSending(pcfile::CSendFile& in, const std::string& path) {
     return true;
 }
 
+// The same for Put File, which also sends the file's last-write time.
+bool OpenWithStamp(pcfile::CSendFile& in, const std::string& path, uint8_t stamp[7]) {
+    if (!OpenForSending(in, path)) return false;
+    if (!in.LastWriteStamp(stamp)) {
+        in.Close();
+        AfxMessageBox(kNoDateTimeText);
+        return false;
+    }
+    return true;
+}
+
 // The data of a select message: flag, size, time stamp, 0, the name; false when the name does
 // not fit the message.
 bool BuildSelect(CProjMsg& msg, uint8_t flag, uint32_t size, const uint8_t stamp[7], const std::string& name) {
@@ -81,13 +92,44 @@ void LogReadFailure(const std::string& name) { LinkLog(LOG_ERROR, "ERROR: Could 
 
 }  // namespace
 
+struct CFileSys::PutTransfer {
+    std::unique_ptr<CProjMsg> msg = std::make_unique<CProjMsg>();
+    std::optional<CProgressIndicatorDlg> progress;
+    int shift = 0;  // byte counts scaled into the indicator's range
+
+    void Show(CWnd* page, uint32_t size, const std::string& text) {
+        progress.emplace(page);
+        shift = ProgressShift(size);
+        progress->SetRange(static_cast<int>(size >> shift));
+        progress->SetText(text);
+        progress->SetPos(0);
+    }
+    void Moved(uint32_t sent) { progress->SetPos(static_cast<int>(sent >> shift)); }
+};
+
+bool CFileSys::SelectForPut(PutTransfer& put, uint8_t cmd2, uint8_t cmd3, const char* selectName, uint8_t flag,
+                            uint32_t size, const uint8_t stamp[7], const std::string& name, const std::string& text) {
+    CProjMsg& msg = *put.msg;
+    if (!BuildSelect(msg, flag, size, stamp, name)) {
+        AfxMessageBox(kNameTooLongText);
+        return false;
+    }
+    LinkLog(LOG_PROGRAM_INFO, text);
+    SetRequest(msg, cmd2, cmd3, msg.Length());
+    if (!TransferReplyOk(LinkTransact(&msg, kTransferTimeoutMs), msg.Frame(), MSG_TYPE_SET_REPLY, cmd2, selectName,
+                         false))
+        return false;
+    put.Show(this, size, text);
+    return true;
+}
+
 void CFileSys::OnPutFile() {
     if (m_directoryType == kDirRoot) PutRootFile();
     else PutSpecialFile();
 }
 
 void CFileSys::PutRootFile() {
-    if (!TransferLinkOpen()) return;
+    if (!RequireLink()) return;
     CFileDialog dlg(true, std::string(), std::string(), OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST,
                     std::string(), this);
     dlg.SetTitle("Put File...");
@@ -98,36 +140,18 @@ void CFileSys::PutRootFile() {
     SavePutRootFilePath();
 
     pcfile::CSendFile in;
-    if (!OpenForSending(in, path)) return;
     uint8_t stamp[7];
-    if (!in.LastWriteStamp(stamp)) {
-        in.Close();
-        AfxMessageBox(kNoDateTimeText);
-        return;
-    }
+    if (!OpenWithStamp(in, path, stamp)) return;
     const std::string name = dlg.GetFileName();
     const uint32_t size = static_cast<uint32_t>(in.Size());
-    auto msg = std::make_unique<CProjMsg>();
-    if (!BuildSelect(*msg, kRootSelectFlag, size, stamp, name)) {
-        AfxMessageBox(kNameTooLongText);
+    PutTransfer put;
+    if (!SelectForPut(put, CMD2_DOWNLOAD_FILE_SELECT, 0, "Download-File-Select", kRootSelectFlag, size, stamp, name,
+                      "Sending " + name + " to the projector..."))
         return;
-    }
-    const std::string text = "Sending " + name + " to the projector...";
-    LinkLog(LOG_PROGRAM_INFO, text);
-    SetRequest(*msg, CMD2_DOWNLOAD_FILE_SELECT, 0, msg->Length());
-    if (!TransferReplyOk(LinkTransact(msg.get(), kTransferTimeoutMs), msg->Frame(), MSG_TYPE_SET_REPLY,
-                         CMD2_DOWNLOAD_FILE_SELECT, "Download-File-Select", false))
-        return;
-
-    std::optional<CProgressIndicatorDlg> progress;
-    progress.emplace(this);
-    const int shift = ProgressShift(size);
-    progress->SetRange(static_cast<int>(size >> shift));
-    progress->SetText(text);
-    progress->SetPos(0);
 
     // One piece stays unacknowledged: piece n + 1 is on the link before the answer to piece n is
     // read, so the projector never waits for the PC.
+    CProjMsg& msg = *put.msg;
     const uint32_t piece = LinkIsSerial() ? kPieceSerial : kPieceTcp;
     auto ack = std::make_unique<CProjMsg>();
     auto receiveAck = [&]() {
@@ -135,28 +159,29 @@ void CFileSys::PutRootFile() {
         return TransferReplyOk(r == 1 ? 1 : -2, ack->Frame(), MSG_TYPE_SET_REPLY, CMD2_DOWNLOAD_DATA, "Download-Data",
                                false);
     };
-    long count = in.Read(msg->m_data, size < piece ? size : piece);
+    long count = in.Read(msg.m_data, size < piece ? size : piece);
     if (count < 0) {
         LogReadFailure(name);
     } else {
-        SetRequest(*msg, CMD2_DOWNLOAD_DATA, 0, static_cast<size_t>(count));
-        if (LinkSend(msg.get(), true) != 1) {
+        SetRequest(msg, CMD2_DOWNLOAD_DATA, 0, static_cast<size_t>(count));
+        if (LinkSend(&msg, true) != 1) {
             LinkLog(LOG_ERROR, "ERROR: Could not send Download-Data command !!");
         } else {
             uint32_t sent = static_cast<uint32_t>(count);
-            progress->SetPos(static_cast<int>(sent >> shift));
+            put.Moved(sent);
             bool streamOk = true;
             while (sent < size) {
                 const uint32_t left = size - sent;
-                count = in.Read(msg->m_data, left < piece ? left : piece);
-                if (count == 0) break;
-                if (count < 0) {
+                count = in.Read(msg.m_data, left < piece ? left : piece);
+                // A file that ends before the size announced has changed meanwhile: the
+                // projector would keep it incomplete.
+                if (count <= 0) {
                     LogReadFailure(name);
                     streamOk = false;
                     break;
                 }
-                SetRequest(*msg, CMD2_DOWNLOAD_DATA, 0, static_cast<size_t>(count));
-                if (LinkSend(msg.get(), false) != 1) {
+                SetRequest(msg, CMD2_DOWNLOAD_DATA, 0, static_cast<size_t>(count));
+                if (LinkSend(&msg, false) != 1) {
                     LinkLog(LOG_ERROR, "ERROR: Could not send Download-Data command !!");
                     streamOk = false;
                     break;
@@ -166,7 +191,7 @@ void CFileSys::PutRootFile() {
                     break;
                 }
                 sent += static_cast<uint32_t>(count);
-                progress->SetPos(static_cast<int>(sent >> shift));
+                put.Moved(sent);
             }
             in.Close();
             if (!streamOk) {
@@ -179,11 +204,11 @@ void CFileSys::PutRootFile() {
     }
     in.Close();
     RefreshList();
-    progress.reset();
+    put.progress.reset();
 }
 
 void CFileSys::PutSpecialFile() {
-    if (!TransferLinkOpen()) return;
+    if (!RequireLink()) return;
     const int kind = DirectoryTypeKind(m_directoryType);
     if (kind < 0) return;  // a separator cannot be the view
     const std::string ext = std::string(".") + DirectoryTypeText(m_directoryType);
@@ -193,13 +218,8 @@ void CFileSys::PutSpecialFile() {
     if (dlg.DoModal() != IDOK) return;
 
     pcfile::CSendFile in;
-    if (!OpenForSending(in, dlg.GetPathName())) return;
     uint8_t stamp[7];
-    if (!in.LastWriteStamp(stamp)) {
-        in.Close();
-        AfxMessageBox(kNoDateTimeText);
-        return;
-    }
+    if (!OpenWithStamp(in, dlg.GetPathName(), stamp)) return;
     const std::string fileName = dlg.GetFileName();
     const size_t dot = fileName.find_last_of('.');
     if (dot == std::string::npos || strcasecmp(fileName.c_str() + dot, ext.c_str()) != 0) {
@@ -207,61 +227,45 @@ void CFileSys::PutSpecialFile() {
         AfxMessageBox("Wrong file extension !!");
         return;
     }
-    const std::string name = fileName.substr(0, dot);
     const uint8_t code = NamedFileType(static_cast<uint8_t>(kind));
     const uint32_t size = static_cast<uint32_t>(in.Size());
-    auto msg = std::make_unique<CProjMsg>();
-    if (!BuildSelect(*msg, kTypedSelectFlag, size, stamp, name)) {
-        in.Close();
-        AfxMessageBox(kNameTooLongText);
-        return;
-    }
-    const std::string text = "Sending " + fileName + " to the projector...";
-    LinkLog(LOG_PROGRAM_INFO, text);
-    SetRequest(*msg, CMD2_WRITE_FILE_SELECT, code, msg->Length());
-    if (!TransferReplyOk(LinkTransact(msg.get(), kTransferTimeoutMs), msg->Frame(), MSG_TYPE_SET_REPLY,
-                         CMD2_WRITE_FILE_SELECT, "Write-File-Select", false))
+    PutTransfer put;
+    if (!SelectForPut(put, CMD2_WRITE_FILE_SELECT, code, "Write-File-Select", kTypedSelectFlag, size, stamp,
+                      fileName.substr(0, dot), "Sending " + fileName + " to the projector..."))
         return;
 
-    std::optional<CProgressIndicatorDlg> progress;
-    progress.emplace(this);
-    const int shift = ProgressShift(size);
-    progress->SetRange(static_cast<int>(size >> shift));
-    progress->SetText(text);
-    progress->SetPos(0);
-
+    CProjMsg& msg = *put.msg;
     const uint32_t piece = LinkIsSerial() ? kPieceSerial : kPieceTcp;
     uint32_t sent = 0;
     bool ok = true;
     bool refresh = true;
     while (sent < size) {
         const uint32_t left = size - sent;
-        const long count = in.Read(msg->m_data, left < piece ? left : piece);
-        if (count == 0) break;
-        if (count < 0) {
+        const long count = in.Read(msg.m_data, left < piece ? left : piece);
+        if (count <= 0) {  // an error, or the file ended before the size announced
             LogReadFailure(fileName);
             ok = false;
             break;
         }
-        SetRequest(*msg, CMD2_WRITE_DATA, code, static_cast<size_t>(count));
-        const int r = LinkTransact(msg.get(), kTransferTimeoutMs);
-        if (!TransferReplyOk(r, msg->Frame(), MSG_TYPE_SET_REPLY, CMD2_WRITE_DATA, "Write-Data", false)) {
+        SetRequest(msg, CMD2_WRITE_DATA, code, static_cast<size_t>(count));
+        const int r = LinkTransact(&msg, kTransferTimeoutMs);
+        if (!TransferReplyOk(r, msg.Frame(), MSG_TYPE_SET_REPLY, CMD2_WRITE_DATA, "Write-Data", false)) {
             ok = false;
             // A refusal by status leaves the projector's files as they were.
-            if (r == 1 && msg->m_type == MSG_TYPE_SET_REPLY && msg->m_cmd2 == CMD2_WRITE_DATA) refresh = false;
+            if (r == 1 && msg.m_type == MSG_TYPE_SET_REPLY && msg.m_cmd2 == CMD2_WRITE_DATA) refresh = false;
             break;
         }
         sent += static_cast<uint32_t>(count);
-        progress->SetPos(static_cast<int>(sent >> shift));
+        put.Moved(sent);
     }
     in.Close();
     if (ok) LinkLog(LOG_PROGRAM_INFO, "Finished sending " + fileName + " to the projector");
     if (refresh) RefreshList();
-    progress.reset();
+    put.progress.reset();
 }
 
 void CFileSys::OnWriteActiveDirect() {
-    if (!TransferLinkOpen()) return;
+    if (!RequireLink()) return;
     int kind = -1;
     for (int t : {kDirCsc, kDirLutAl, kDirLutClut, kDirLutDg, kDirSource, kDirTcgd, kDirPcf, kDirMcgd, kDirScreen,
                   kDirCsc0, kDirCsc1, kDirCscNc, kDirLutDgNc})
@@ -304,23 +308,18 @@ void CFileSys::OnWriteActiveDirect() {
 
     const std::string fileName = dlg.GetFileName();
     const uint32_t size = static_cast<uint32_t>(in.Size());
-    std::optional<CProgressIndicatorDlg> progress;
-    progress.emplace(this);
-    const int shift = ProgressShift(size);
-    progress->SetRange(static_cast<int>(size >> shift));
-    progress->SetText("Writing " + fileName + " directly to ACTIVE...");
-    progress->SetPos(0);
+    PutTransfer put;
+    put.Show(this, size, "Writing " + fileName + " directly to ACTIVE...");
 
     // One byte of each message is the flag, so a message never exceeds the link's piece size.
+    CProjMsg& msg = *put.msg;
     const uint32_t piece = (LinkIsSerial() ? kPieceSerial : kPieceTcp) - 1;
-    auto msg = std::make_unique<CProjMsg>();
     uint32_t sent = 0;
     bool ok = true;
     while (sent < size) {
         const uint32_t left = size - sent;
-        const long count = in.Read(msg->m_data + 1, left < piece ? left : piece);
-        if (count == 0) break;
-        if (count < 0) {
+        const long count = in.Read(msg.m_data + 1, left < piece ? left : piece);
+        if (count <= 0) {  // an error, or the file ended before the size announced
             LogReadFailure(fileName);
             ok = false;
             break;
@@ -328,18 +327,18 @@ void CFileSys::OnWriteActiveDirect() {
         const bool first = sent == 0;
         sent += static_cast<uint32_t>(count);
         const bool more = sent < size;
-        msg->m_data[0] = static_cast<uint8_t>((first ? 0 : kActiveNotFirst) | (more ? kActiveMore : 0));
-        SetRequest(*msg, CMD2_WRITE_ACTIVE_DIRECT, code, static_cast<size_t>(count) + 1);
-        if (!TransferReplyOk(LinkTransact(msg.get(), kActiveDirectTimeoutMs), msg->Frame(), MSG_TYPE_SET_REPLY,
+        msg.m_data[0] = static_cast<uint8_t>((first ? 0 : kActiveNotFirst) | (more ? kActiveMore : 0));
+        SetRequest(msg, CMD2_WRITE_ACTIVE_DIRECT, code, static_cast<size_t>(count) + 1);
+        if (!TransferReplyOk(LinkTransact(&msg, kActiveDirectTimeoutMs), msg.Frame(), MSG_TYPE_SET_REPLY,
                              CMD2_WRITE_ACTIVE_DIRECT, "CMD2_WRITE_ACTIVE_DIRECT", false)) {
             ok = false;
             break;
         }
-        progress->SetPos(static_cast<int>(sent >> shift));
+        put.Moved(sent);
     }
     in.Close();
     if (ok) LinkLog(LOG_PROGRAM_INFO, "Finished writing " + fileName + " directly to ACTIVE");
-    progress.reset();
+    put.progress.reset();
 }
 
 void CFileSys::LoadPutRootFilePath() {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 namespace pcfile {
 
@@ -49,10 +50,20 @@ bool StampFromUtc(time_t utc, uint8_t stamp[7]) {
 
 // ---- CFetchFile ------------------------------------------------------------------------------
 
-bool CFetchFile::Open(const std::string& target) {
+bool CFetchFile::Open(const std::string& chosen) {
     Discard();
+    if (FileNamePart(chosen).empty()) return false;
+    // A symbolic link is followed, as writing through it would: the file it names is replaced
+    // and the link stays.
+    std::string target = chosen;
+    struct stat link {};
+    if (lstat(chosen.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* real = realpath(chosen.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
     const std::string name = FileNamePart(target);
-    if (name.empty()) return false;
     // A file that could not be opened for writing is not replaced either.
     struct stat existing {};
     if (stat(target.c_str(), &existing) == 0 && (!S_ISREG(existing.st_mode) || access(target.c_str(), W_OK) != 0))

@@ -25,9 +25,10 @@ std::string FolderPart(const std::string& path);
 // and century, in UTC.
 bool StampFromUtc(time_t utc, uint8_t stamp[7]);
 
-// A file fetched from the projector. Open creates a temporary file in the target's folder;
-// Commit renames it over the target; anything else (Discard, destruction) removes it, so that a
-// refused or broken transfer leaves an existing file as it was.
+// A file fetched from the projector. Open creates a temporary file in the target's folder (for a
+// symbolic link, the folder of the file it names); Commit renames it over that file; anything
+// else (Discard, destruction) removes it, so that a refused or broken transfer leaves an existing
+// file as it was.
 class CFetchFile {
 public:
     CFetchFile() = default;

@@ -132,6 +132,11 @@ bool CFrameWnd::LoadFrame(int resourceId) {
         return false;
     }
     fw::Window* w = fw::CreateDialogWindow(*tpl, this, nullptr, nullptr);
+    // The frame's icon is the resource of the frame's own id, when there is one.
+    if (HICON icon = fw::FindIcon(resourceId)) {
+        w->bigIcon = icon;
+        w->smallIcon = icon;
+    }
     fw::GetBackend().WindowCreated(*w);
     if (OnCreate() == -1) {
         CWnd::DestroyWindow();

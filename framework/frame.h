@@ -84,6 +84,19 @@ constexpr int ID_PREV_PANE = 57681;
 constexpr int ID_VIEW_TOOLBAR = 59392;
 constexpr int ID_VIEW_STATUS_BAR = 59393;
 
+// The type of a size event (WM_SIZE).
+constexpr unsigned SIZE_RESTORED = 0;
+constexpr unsigned SIZE_MINIMIZED = 1;
+constexpr unsigned SIZE_MAXIMIZED = 2;
+
+namespace fw {
+// A control's place in its frame's client area, in pixels.
+struct PixelRect {
+    int x = 0, y = 0, cx = 0, cy = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+}  // namespace fw
+
 // Enabling and tick of one command, filled by the frame's update handler.
 class CCmdUI {
 public:
@@ -110,6 +123,12 @@ public:
     bool ChooseFont();
     // The whole text in the view's font, after the backend's printer dialog.
     fw::PrintResult PrintText(const std::string& documentName);
+
+    // The backend, whenever the view's client area has changed size (WM_SIZE): runs OnSize.
+    void DeliverSize(unsigned type, int cx, int cy) { OnSize(type, cx, cy); }
+
+protected:
+    virtual void OnSize(unsigned type, int cx, int cy) { (void)type; (void)cx; (void)cy; }
 
 private:
     fw::FontSpec m_font;
@@ -158,7 +177,21 @@ public:
 
     bool DestroyWindow() override;
 
+    // The backend, whenever the frame's client area (between its bars) has changed size, the
+    // first time when it is shown (WM_SIZE): runs OnSize. The backend stretches the view over
+    // the client area below the view's top and then gives the view its own size event.
+    void DeliverSize(unsigned type, int cx, int cy) { OnSize(type, cx, cy); }
+    int ViewId() const { return m_viewId; }
+    // Moves a control of the frame's template (MoveWindow), in pixels of the client area. The
+    // backend puts each control where it was moved last, once the size event has run.
+    void MoveControl(int id, const fw::PixelRect& r) { m_placements[id] = r; }
+    const std::map<int, fw::PixelRect>& Placements() const { return m_placements; }
+    // The height of the screen font's text in pixels, as the backend measures it (16 without one).
+    void SetScreenTextHeight(int px) { m_screenTextHeight = px; }
+    int ScreenTextHeight() const { return m_screenTextHeight; }
+
 protected:
+    virtual void OnSize(unsigned type, int cx, int cy) { (void)type; (void)cx; (void)cy; }
     // After the window and its controls exist, before it is shown; -1 refuses the frame.
     virtual int OnCreate() { return 0; }
     virtual void OnUpdateFrameTitle() {}
@@ -199,6 +232,8 @@ private:
     std::string m_message;
     std::string m_idleMessage;
     std::map<int, UndoRecord> m_undo;
+    std::map<int, fw::PixelRect> m_placements;
+    int m_screenTextHeight = 16;
     int m_statusPaneId = 0;
     int m_viewId = 0;
     bool m_toolbarVisible = true;

@@ -42,7 +42,25 @@ bool DecodeEntry(const CProjMsg& reply, CString& name, uint32_t& size, uint8_t d
     return true;
 }
 
-CString EntryTooShort(const Cmd2Op& op) { return CString("ERROR: Listing entry too short (") + op.name + ") !!"; }
+// The rest of a listing reply whose Cmd3 the reader has judged (isEntry: an entry of this
+// listing): the end mark carries no data; an entry too short for its fixed fields is logged and
+// skipped. kind = Cmd3 for the end mark and for every entry.
+int TakeListingReply(CCmd2Protocol& lib, const Cmd2Op& op, const CProjMsg& reply, bool isEntry, int& kind,
+                     CString& name, uint32_t& size, uint8_t dateTime[7], uint8_t& attributes) {
+    const uint8_t cmd3 = reply.m_cmd3;
+    if (cmd3 == kListEnd) {
+        if (reply.Length() != 0) return lib.Invalid(op);
+        kind = cmd3;
+        return kCmd2Ok;
+    }
+    if (!isEntry) return lib.Invalid(op);
+    kind = cmd3;
+    if (!DecodeEntry(reply, name, size, dateTime, attributes)) {
+        lib.LogError(CString("ERROR: Listing entry too short (") + op.name + ") !!");
+        return kCmd2EntrySkipped;
+    }
+    return kCmd2Ok;
+}
 
 }  // namespace
 
@@ -56,19 +74,8 @@ int CCmd2Protocol::ReadListDirectoriesReply(int& kind, CString& name, uint32_t& 
     CProjMsg reply;
     const int result = ReadReply(kListDirectories, reply);
     if (result != kCmd2Ok) return result;
-    const uint8_t cmd3 = reply.m_cmd3;
-    if (cmd3 == kListEnd) {
-        if (reply.Length() != 0) return Invalid(kListDirectories);
-        kind = cmd3;
-        return kCmd2Ok;
-    }
-    if (cmd3 != kListDirectoriesFirst && cmd3 != kListDirectoriesOther) return Invalid(kListDirectories);
-    kind = cmd3;
-    if (!DecodeEntry(reply, name, size, dateTime, attributes)) {
-        LogError(EntryTooShort(kListDirectories));
-        return kCmd2EntrySkipped;
-    }
-    return kCmd2Ok;
+    const bool entry = reply.m_cmd3 == kListDirectoriesFirst || reply.m_cmd3 == kListDirectoriesOther;
+    return TakeListingReply(*this, kListDirectories, reply, entry, kind, name, size, dateTime, attributes);
 }
 
 int CCmd2Protocol::SendListFiles(int selector, int flushInput) { return SendQuery(kListFiles, selector, flushInput); }
@@ -78,19 +85,9 @@ int CCmd2Protocol::ReadListFilesReply(int& selector, CString& name, uint32_t& si
     CProjMsg reply;
     const int result = ReadReply(kListFiles, reply);
     if (result != kCmd2Ok) return result;
-    const uint8_t cmd3 = reply.m_cmd3;
-    if (cmd3 == kListFilesNoPrivilege) return Refuse("ERROR: Invalid access privilege (CMD2_LIST_FILES) !!");
-    if (cmd3 == kListEnd) {
-        if (reply.Length() != 0) return Invalid(kListFiles);
-        selector = cmd3;
-        return kCmd2Ok;
-    }
-    if (cmd3 != selector) return Invalid(kListFiles);
-    if (!DecodeEntry(reply, name, size, dateTime, attributes)) {
-        LogError(EntryTooShort(kListFiles));
-        return kCmd2EntrySkipped;
-    }
-    return kCmd2Ok;
+    if (reply.m_cmd3 == kListFilesNoPrivilege) return Refuse("ERROR: Invalid access privilege (CMD2_LIST_FILES) !!");
+    return TakeListingReply(*this, kListFiles, reply, reply.m_cmd3 == selector, selector, name, size, dateTime,
+                            attributes);
 }
 
 int CCmd2Protocol::SendDiskSpaceAvailable(int flushInput) { return SendQuery(kDiskSpace, 0, flushInput); }

@@ -1,6 +1,6 @@
 #include "link/masked_hex_edit.h"
 
-#include <cstdio>
+#include "platform/format.h"
 
 namespace {
 
@@ -39,9 +39,8 @@ void CMaskedHexEdit::SetMask(const std::string& mask, char fill) {
 }
 
 void CMaskedHexEdit::SetValue(uint32_t value, int digits) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%0*X", digits < 0 ? 0 : (digits > 32 ? 32 : digits), value);
-    SetMaskedText(buffer);
+    // Zero-padded to the full count, however long the mask (IIC data run past 32 digits).
+    SetMaskedText(StrPrintf("%0*X", digits < 0 ? 0 : digits, value));
 }
 
 void CMaskedHexEdit::SetMaskedText(const std::string& text) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+using ProjectorFileType = uint8_t;
+
 enum ProjectorFileKind : uint8_t {
     kKindCsc0 = 0x00,
     kKindCsc1 = 0x01,
@@ -34,13 +36,13 @@ constexpr uint8_t kFileTypeGreen = 0x10;
 constexpr uint8_t kFileTypeRed = 0x20;
 constexpr uint8_t kFileTypeBlue = 0x30;
 
-constexpr uint8_t NamedFileType(uint8_t kind) { return static_cast<uint8_t>(kFileTypeNamed | kind); }
-constexpr uint8_t PcfFileType(uint8_t kind) { return static_cast<uint8_t>(kFileTypeInPcf | kind); }
+constexpr ProjectorFileType NamedFileType(uint8_t kind) { return static_cast<ProjectorFileType>(kFileTypeNamed | kind); }
+constexpr ProjectorFileType PcfFileType(uint8_t kind) { return static_cast<ProjectorFileType>(kFileTypeInPcf | kind); }
 
 // Colour index of the per-colour ACTIVE data: 0 all colours, 1 green, 2 red, 3 blue. The
 // per-colour ACTIVE code of LUT-AL, LUT-DG and LUT-DG-NC is the kind plus 16 times the index.
-constexpr uint8_t ActiveColourCode(uint8_t kind, int colourIndex) {
-    return static_cast<uint8_t>(kind + 0x10 * colourIndex);
+constexpr ProjectorFileType ActiveColourCode(uint8_t kind, int colourIndex) {
+    return static_cast<ProjectorFileType>(kind + 0x10 * colourIndex);
 }
 
 // The kind's name ("CSC-P7", "LUT-DG-NC"), nullptr for a number that names no kind (0x0A, 0x10,

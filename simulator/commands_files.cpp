@@ -117,11 +117,7 @@ uint8_t StoreRootFile(ProjectorFs& fs, WriteCursor& w) {
     if (node) {
         GiveBack(fs, node->Size());
     } else {
-        auto n = std::make_unique<Node>();
-        n->name = leaf;
-        n->parent = parent;
-        node = n.get();
-        parent->children.push_back(std::move(n));
+        node = parent->AddChild(leaf, false, w.time);
     }
     node->bytes = std::make_shared<const std::vector<uint8_t>>(std::move(w.data));
     node->time = w.time;
@@ -377,13 +373,7 @@ void Projector::InstallFileCommands() {
                 if (path.empty() || HasWildcard(path)) return kFsRefused;
                 if (!fs->SplitParent(path, &parent, &leaf)) return kFsNotPresent;
                 if (parent->Child(leaf)) return kFsExists;
-                auto d = std::make_unique<Node>();
-                d->name = leaf;
-                d->directory = true;
-                d->attributes = kAttrDirectory;
-                d->time = now;
-                d->parent = parent;
-                parent->children.push_back(std::move(d));
+                parent->AddChild(leaf, true, now);
                 return kFsOk;
             }
             case kFsDeleteDirectory: {
@@ -428,13 +418,9 @@ void Projector::InstallFileCommands() {
                     if (src->directory) return kFsRefused;
                     if (existing) return kFsExists;
                     if (src->Size() > fs->FreeSpace()) return kFsDiskFull;
-                    auto n = std::make_unique<Node>();
-                    n->name = leaf;
+                    Node* n = parent->AddChild(leaf, false, src->time);
                     n->bytes = src->bytes;   // shared: stored bytes never change
-                    n->time = src->time;
                     n->attributes = src->attributes;
-                    n->parent = parent;
-                    parent->children.push_back(std::move(n));
                     Take(*fs, src->Size());
                     return kFsOk;
                 }

@@ -84,6 +84,17 @@ ProjectorFs::Node* ProjectorFs::Node::Child(const std::string& childName) const 
     return nullptr;
 }
 
+ProjectorFs::Node* ProjectorFs::Node::AddChild(const std::string& childName, bool isDirectory, FsTime childTime) {
+    auto n = std::make_unique<Node>();
+    n->name = childName;
+    n->directory = isDirectory;
+    n->attributes = isDirectory ? kAttrDirectory : 0;
+    n->time = childTime;
+    n->parent = this;
+    children.push_back(std::move(n));
+    return children.back().get();
+}
+
 ProjectorFs::ProjectorFs() : root_(std::make_unique<Node>()) {
     root_->directory = true;
     root_->attributes = kAttrDirectory;
@@ -154,16 +165,7 @@ bool ProjectorFs::AddDirectory(const std::string& path, FsTime time) {
             continue;
         }
         Node* next = at->Child(part);
-        if (!next) {
-            auto d = std::make_unique<Node>();
-            d->name = part;
-            d->directory = true;
-            d->attributes = kAttrDirectory;
-            d->time = time;
-            d->parent = at;
-            next = d.get();
-            at->children.push_back(std::move(d));
-        }
+        if (!next) next = at->AddChild(part, true, time);
         if (!next->directory) return false;
         at = next;
     }
@@ -178,13 +180,7 @@ bool ProjectorFs::AddFile(const std::string& path, std::vector<uint8_t> bytes, F
     if (!SplitParent(path, &parent, &leaf)) return false;
     Node* existing = parent->Child(leaf);
     if (existing && existing->directory) return false;
-    if (!existing) {
-        auto f = std::make_unique<Node>();
-        f->name = leaf;
-        f->parent = parent;
-        existing = f.get();
-        parent->children.push_back(std::move(f));
-    }
+    if (!existing) existing = parent->AddChild(leaf, false, time);
     existing->bytes = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
     existing->time = time;
     existing->attributes = static_cast<uint8_t>(attributes & ~(kAttrDirectory | kAttrVolume));

@@ -264,6 +264,8 @@ public:
         std::vector<std::unique_ptr<Node>> children;   // directories, in stored order
         uint32_t Size() const { return bytes ? static_cast<uint32_t>(bytes->size()) : 0; }
         Node* Child(const std::string& childName) const;
+        // A new last entry: an empty file, or a directory with its attribute.
+        Node* AddChild(const std::string& childName, bool isDirectory, FsTime childTime);
     };
 
 private:

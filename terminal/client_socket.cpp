@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "framework/app.h"
 #include "framework/window.h"
@@ -25,9 +28,44 @@ CClientSocket::~CClientSocket() { Close(); }
 CClientSocket::ConnectResult CClientSocket::Connect(uint32_t address, uint16_t port, int timeoutMs) {
     ConnectResult r;
     if (fd_ >= 0) return r;
-    const int fd = plat::TcpConnect(address, port, timeoutMs);
+    // The attempt runs beside the user-interface thread, which keeps dispatching its messages
+    // until the connection is made or refused.
+    struct Attempt {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        int fd = -1;
+        int error = 0;
+    };
+    auto attempt = std::make_shared<Attempt>();
+    std::thread connector([attempt, address, port, timeoutMs] {
+        errno = 0;
+        const int fd = plat::TcpConnect(address, port, timeoutMs);
+        const int error = fd < 0 ? (errno != 0 ? errno : EIO) : 0;
+        {
+            std::lock_guard<std::mutex> lock(attempt->m);
+            attempt->fd = fd;
+            attempt->error = error;
+            attempt->done = true;
+        }
+        attempt->cv.notify_all();
+        fw::PostTask([] {});  // wakes a loop that waits for messages
+    });
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(attempt->m);
+            if (attempt->done) break;
+        }
+        if (!fw::PumpMessage()) {
+            // Nothing to dispatch (or the program is quitting): wait for the attempt a while.
+            std::unique_lock<std::mutex> lock(attempt->m);
+            attempt->cv.wait_for(lock, std::chrono::milliseconds(5), [&] { return attempt->done; });
+        }
+    }
+    connector.join();
+    const int fd = attempt->fd;
     if (fd < 0) {
-        r.error = errno != 0 ? errno : EIO;
+        r.error = attempt->error;
         r.createFailed = IsCreateError(r.error);
         return r;
     }

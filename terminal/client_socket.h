@@ -37,8 +37,9 @@ public:
     CClientSocket(const CClientSocket&) = delete;
     CClientSocket& operator=(const CClientSocket&) = delete;
 
-    // Blocking connect (address in host order, first octet highest), at most timeoutMs; on
-    // success the receive thread runs and last receive is now.
+    // Blocking connect (address in host order, first octet highest), at most timeoutMs, while
+    // the user-interface thread keeps dispatching its messages; on success the receive thread
+    // runs and last receive is now.
     ConnectResult Connect(uint32_t address, uint16_t port, int timeoutMs);
     // Sends every byte; 0 or the system error code.
     int Send(const std::string& bytes);

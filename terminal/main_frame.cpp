@@ -26,6 +26,17 @@ void CConnectionBar::SetStoredAddress(const AddressBytes& a) {
     if (auto* ip = static_cast<CIPAddressCtrl*>(Item(kAddressControlId))) ip->SetAddress(a[0], a[1], a[2], a[3]);
 }
 
+void CConnectionBar::Layout(int width) {
+    if (m_frame.GetSafeHwnd() == nullptr) return;
+    const BarLayout layout = ComputeBarLayout(width, m_frame.ScreenTextHeight() < 17);
+    auto place = [&](int id, const std::optional<BarRect>& r) {
+        if (r) m_frame.MoveControl(id, fw::PixelRect{r->x, r->y, r->width, r->height});
+    };
+    place(kCommandBoxId, layout.commandBox);
+    place(kAddressControlId, layout.address);
+    place(kPortBoxId, layout.port);
+}
+
 void CConnectionBar::ShowHistory(const CommandHistory& history) {
     auto* box = static_cast<CComboBox*>(Item(kCommandBoxId));
     if (box == nullptr || box->GetCount() == static_cast<int>(history.Items().size())) return;
@@ -63,8 +74,9 @@ void CConnectionBar::FocusCommandBox() {
 
 // --- CQuillonView --------------------------------------------------------------------------
 
-void CQuillonView::Bind(CWnd& frame, int id, TrafficLog& traffic) {
+void CQuillonView::Bind(CWnd& frame, int id, TrafficLog& traffic, CConnectionBar& bar) {
     m_traffic = &traffic;
+    m_bar = &bar;
     if (fw::Window* frameWs = frame.GetSafeHwnd())
         if (fw::Window* control = frameWs->FindChild(id)) Attach(control);
     traffic.SetChangedListener([this] { Refresh(); });
@@ -85,6 +97,16 @@ bool CQuillonView::OnChildNotify(const fw::Event& ev) {
         m_taking = false;
     }
     return false;
+}
+
+void CQuillonView::OnSize(unsigned type, int cx, int cy) {
+    (void)type;
+    (void)cy;
+    if (m_bar != nullptr) m_bar->Layout(cx);
+    if (GetSafeHwnd() != nullptr) {
+        const int end = static_cast<int>(GetWindowText().size());
+        SetSel(end, end);
+    }
 }
 
 void CQuillonView::OnSetFont() { ChooseFont(); }
@@ -159,7 +181,7 @@ int CMainFrame::OnCreate() {
     SetStatusPaneId(kStatusPaneId);
     SetViewId(kViewId);
     SetIndicators({"CAP", "NUM", "SCRL"});
-    m_view.Bind(*this, kViewId, m_session->Traffic());
+    m_view.Bind(*this, kViewId, m_session->Traffic(), m_wndDlgBar);
     m_view.SetFont({CQuillonView::kFontFace, CQuillonView::kFontPoints});
     m_wndDlgBar.Initialise(m_session->InitialAddress());
     return 0;

@@ -20,6 +20,9 @@ public:
     // The first time the bar is shown: the address, the first port item, the command box disabled.
     void Initialise(const quillon::AddressBytes& address);
     void SetStoredAddress(const quillon::AddressBytes& address);
+    // Places the three controls for the view's client width (pixels); called by the view
+    // whenever it is resized.
+    void Layout(int width);
     // The command box's list follows the session's history.
     void ShowHistory(const quillon::CommandHistory& history);
 
@@ -41,16 +44,19 @@ public:
     static constexpr const char* kFontFace = "Courier New";
     static constexpr int kFontPoints = 11;
 
-    void Bind(CWnd& frame, int id, quillon::TrafficLog& traffic);
+    void Bind(CWnd& frame, int id, quillon::TrafficLog& traffic, CConnectionBar& bar);
     void Refresh();  // the text, scrolled to its end
     void OnSetFont();  // 32002
     void OnFilePrint(const std::string& documentName);
 
 protected:
     bool OnChildNotify(const fw::Event& ev) override;
+    // The bar follows the view's width; the last line stays in view.
+    void OnSize(unsigned type, int cx, int cy) override;
 
 private:
     quillon::TrafficLog* m_traffic = nullptr;
+    CConnectionBar* m_bar = nullptr;
     bool m_taking = false;  // the traffic takes the view's own edit
 };
 

@@ -2,12 +2,14 @@
 // its data, its accelerators as shortcuts, and every choice delivered as the command id the
 // frame's message map takes. Also fonts, the font dialog and printing.
 #include <QAbstractEventDispatcher>
+#include <QAbstractScrollArea>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -21,11 +23,13 @@
 #include <QPrinter>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 #include "framework/frame.h"
@@ -174,6 +178,9 @@ private:
     void UpdateToolbar();
     void ScheduleToolbarUpdate();
     void UpdateIndicators(quint32 nativeModifiers);
+    bool Resizable() const { return node_ != nullptr && node_->w != nullptr && (node_->w->style & WS_THICKFRAME) != 0; }
+    void MakeResizable();
+    void Resized();
 
     QtBackend::Impl& d_;
     QPointer<Node> node_;
@@ -295,18 +302,74 @@ void FrameUi::Build() {
             accelerators_.push_back(seq);
         }
     qApp->installEventFilter(this);
+    frame->SetScreenTextHeight(QFontMetrics(QApplication::font()).height());
+    if (Resizable()) MakeResizable();
     Apply(fw::FrameBars{frame->ToolbarVisible(), frame->StatusBarVisible()});
+}
+
+// A frame with a sizing border: it opens at the size of its template and can then be resized;
+// the client area takes what the bars leave.
+void FrameUi::MakeResizable() {
+    QWidget* area = node_->widget;
+    node_->frame->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    // The template's size stays the least until the frame is first shown (see the Show event).
+    area->setMinimumSize(area->size());
+    area->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+// The client area has a new size: the frame's size event, the view stretched over the area
+// below its top and its own size event with its client size, then every control the events
+// moved is put in its place.
+void FrameUi::Resized() {
+    CFrameWnd* frame = Frame();
+    if (frame == nullptr) return;
+    QWidget* window = node_->frame;
+    const QSize client = node_->widget->size();
+    const unsigned type = window->isMinimized() ? SIZE_MINIMIZED : window->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    frame->DeliverSize(type, client.width(), client.height());
+    fw::Window* view = frame->ViewId() != 0 ? node_->w->FindChild(frame->ViewId()) : nullptr;
+    if (Node* vn = d_.NodeOf(view)) {
+        QRect g = vn->widget->geometry();
+        g.setWidth(std::max(0, client.width() - g.x()));
+        g.setHeight(std::max(0, client.height() - g.y()));
+        vn->widget->setGeometry(g);
+        // The view's client area: inside its border, beside its vertical scroll bar.
+        int cx = g.width(), cy = g.height();
+        if (auto* scroll = qobject_cast<QAbstractScrollArea*>(vn->widget)) {
+            cx -= 2 * scroll->frameWidth() + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+            cy -= 2 * scroll->frameWidth();
+        }
+        if (auto* editView = dynamic_cast<CEditView*>(view->object)) editView->DeliverSize(type, std::max(0, cx), std::max(0, cy));
+    }
+    for (const auto& [id, r] : frame->Placements()) {
+        Node* n = d_.NodeOf(node_->w->FindChild(id));
+        if (n == nullptr) continue;
+        QRect g(r.x, r.y, r.cx, r.cy);
+        // A combo box's height is its edit's; the list opens below it.
+        if (n->w->kind == fw::Kind::ComboBox) g.setHeight(n->widget->sizeHint().height());
+        n->widget->setGeometry(g);
+    }
 }
 
 void FrameUi::Apply(const fw::FrameBars& bars) {
     if (toolBar_) toolBar_->setVisible(bars.toolbar);
     if (statusBar_) statusBar_->setVisible(bars.statusBar);
-    if (node_ != nullptr && node_->frame->isWindow() && node_->frame->isVisible()) node_->frame->adjustSize();
+    // A fixed frame fits its bars; a resizable one keeps its size and its client area changes.
+    if (node_ != nullptr && node_->frame->isWindow() && node_->frame->isVisible() && !Resizable())
+        node_->frame->adjustSize();
 }
 
 bool FrameUi::eventFilter(QObject* watched, QEvent* event) {
     if (node_ == nullptr || node_->w == nullptr) return false;
     switch (event->type()) {
+    case QEvent::Resize:
+        if (watched == node_->widget && Resizable()) Resized();
+        return false;
+    case QEvent::Show:
+        // Shown at the template's size; from now on it may also be made smaller.
+        if (watched == node_->frame && Resizable()) node_->widget->setMinimumSize(QSize(80, 40));
+        return false;
     case QEvent::ShortcutOverride: {
         // A focused edit would take Ctrl+C, Ctrl+V, Ctrl+Z... itself; the frame's accelerators
         // come first, as on Windows.

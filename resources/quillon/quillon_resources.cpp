@@ -1,5 +1,6 @@
 #include "resources/quillon/quillon_resources.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "framework/dialog_template.h"
@@ -17,6 +18,34 @@ using fw::Kind;
 
 constexpr uint32_t kPopup = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 
+// The program icon: a terminal screen with a bracketed command on it.
+fw::IconImage DrawIcon(int size) {
+    fw::IconImage image;
+    image.width = image.height = size;
+    image.rgba.assign(static_cast<std::size_t>(size) * size * 4, 0);
+    auto fill = [&](double x0, double y0, double x1, double y1, uint32_t rgb) {
+        for (int y = static_cast<int>(y0 * size); y < static_cast<int>(y1 * size) && y < size; ++y)
+            for (int x = static_cast<int>(x0 * size); x < static_cast<int>(x1 * size) && x < size; ++x) {
+                uint8_t* px = &image.rgba[(static_cast<std::size_t>(y) * size + x) * 4];
+                px[0] = static_cast<uint8_t>(rgb >> 16);
+                px[1] = static_cast<uint8_t>(rgb >> 8);
+                px[2] = static_cast<uint8_t>(rgb);
+                px[3] = 255;
+            }
+    };
+    fill(0.03, 0.09, 0.97, 0.85, 0x5A6472);  // case
+    fill(0.09, 0.16, 0.91, 0.78, 0x10161E);  // screen
+    fill(0.19, 0.30, 0.25, 0.62, 0x46D06E);  // "("
+    fill(0.25, 0.25, 0.31, 0.31, 0x46D06E);
+    fill(0.25, 0.62, 0.31, 0.68, 0x46D06E);
+    fill(0.37, 0.44, 0.63, 0.50, 0x46D06E);  // the command
+    fill(0.75, 0.30, 0.81, 0.62, 0x46D06E);  // ")"
+    fill(0.69, 0.25, 0.75, 0.31, 0x46D06E);
+    fill(0.69, 0.62, 0.75, 0.68, 0x46D06E);
+    fill(0.34, 0.85, 0.66, 0.94, 0x5A6472);  // stand
+    return image;
+}
+
 // The frame: the connection bar's row on top, the view below it, the status pane at the bottom.
 const std::vector<DialogTemplate>& Templates() {
     static const std::vector<DialogTemplate> templates = {
@@ -31,8 +60,8 @@ const std::vector<DialogTemplate>& Templates() {
          }},
         {IDD_ABOUTBOX, "About Quillon", 235, 55, kPopup | DS_MODALFRAME,
          {
-             {kAboutVersionId, Kind::Static, "", {40, 10, 119, 8}, 0},
-             {0, Kind::Static, "Copyright (C) Ostrelle", {40, 25, 119, 8}, 0},
+             {0, Kind::Static, "", {11, 17, 20, 20}, SS_ICON, IDR_MAINFRAME},
+             {kAboutVersionId, Kind::Static, "", {40, 17, 119, 8}, 0},
              {IDOK, Kind::Button, "OK", {178, 7, 50, 14}, WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON},
          }},
         {IDD_PASSWORD, "Password Dialog", 186, 60, kPopup | DS_MODALFRAME,
@@ -148,9 +177,17 @@ const std::vector<fw::StringResource>& Strings() {
     return strings;
 }
 
+const std::vector<fw::IconResource>& Icons() {
+    static const std::vector<fw::IconResource> icons = {
+        {IDR_MAINFRAME, {DrawIcon(16), DrawIcon(32), DrawIcon(48)}},
+    };
+    return icons;
+}
+
 }  // namespace
 
 void RegisterQuillonResources() {
+    fw::RegisterIcons(Icons());
     fw::RegisterDialogTemplates(Templates());
     fw::RegisterMenuBars(Menus());
     fw::RegisterToolbars(Toolbars());

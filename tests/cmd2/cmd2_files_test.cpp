@@ -22,21 +22,11 @@ using cmd2test::Bytes;
 using cmd2test::FakeLink;
 using cmd2test::LogLine;
 
-// The wire bytes of a frame, checksum included.
-Bytes Frame(uint8_t type, uint8_t cmd2, uint8_t cmd3, const Bytes& data = {}) {
-    Bytes out{type, cmd2, cmd3, static_cast<uint8_t>(data.size() & 0xFF), static_cast<uint8_t>(data.size() >> 8)};
-    uint8_t sum = static_cast<uint8_t>(cmd2 + cmd3 + out[3] + out[4]);
-    for (uint8_t b : data) {
-        out.push_back(b);
-        sum = static_cast<uint8_t>(sum + b);
-    }
-    out.push_back(sum);
-    return out;
-}
+using cmd2sim::Data;
+using cmd2sim::Frame;
 Bytes Nack(uint8_t cmd2, uint8_t reason) { return Frame(MSG_TYPE_NACK, cmd2, 0, {reason, 0}); }
 
 std::string N(long long v) { return std::to_string(v); }
-Bytes Data(const std::string& s) { return Bytes(s.begin(), s.end()); }
 // n bytes of a pattern that differs from piece to piece.
 Bytes Pattern(size_t n, uint8_t seed = 0) {
     Bytes out(n);
@@ -76,6 +66,15 @@ protected:
         auto inner = lib_->m_pfnTransact;
         auto count = std::make_shared<int>(0);
         lib_->m_pfnTransact = [inner, count, n](CProjMsg* m, int t) { return ++*count == n ? -1 : inner(m, t); };
+    }
+    // A new link and library for the next case of a table: the answers in order ({}: none),
+    // the write of the n-th request failing (0: none), the serial line instead of TCP.
+    void Script(const std::vector<Bytes>& answers, int failSendAt = 0, bool serial = false) {
+        link_ = FakeLink();
+        lib_ = link_.MakeLibrary();
+        if (serial) Serial();
+        if (failSendAt) FailSendAt(failSendAt);
+        Answers(answers);
     }
     void Answer(const Bytes& frame) { link_.Answer(frame); }
     void Answers(const std::vector<Bytes>& frames) {
@@ -250,10 +249,7 @@ TEST_F(FilesTest, ReadTakesPiecesUntilTheExpectedSizeOrAnEmptyPiece) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        link_ = FakeLink();
-        lib_ = link_.MakeLibrary();
-        if (c.serial) Serial();
-        Answer(Frame(3, 0x26, 0));
+        Script({Frame(3, 0x26, 0)}, 0, c.serial);
         Answers(c.pieces);
         Bytes buffer(c.expected + 1, 0xEE);
         uint32_t size = c.expected;
@@ -310,10 +306,7 @@ TEST_F(FilesTest, ReadFailures) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        link_ = FakeLink();
-        lib_ = link_.MakeLibrary();
-        if (c.failSendAt) FailSendAt(c.failSendAt);
-        Answers(c.script);
+        Script(c.script, c.failSendAt);
         Bytes buffer(54, 0xEE);
         uint32_t size = 54;
         EXPECT_EQ(lib_->ReadProjectorFile(0x89, "C", buffer.data(), size, nullptr), c.result);
@@ -387,9 +380,7 @@ TEST_F(FilesTest, WriteSendsTheSelectWithSizeAndStampThenThePieces) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        link_ = FakeLink();
-        lib_ = link_.MakeLibrary();
-        if (c.serial) Serial();
+        Script({}, 0, c.serial);
         const Bytes data = Pattern(c.size, 3);
         for (size_t i = 0; i <= c.pieces.size(); ++i) Answer(Frame(3, i == 0 ? 0x23 : 0x25, 0));
         EXPECT_EQ(lib_->WriteProjectorFile(0x8E, "ABC", stamp, data.data(), c.size, nullptr), 1);
@@ -473,10 +464,7 @@ TEST_F(FilesTest, WriteFailuresEndTheTransfer) {
     const Bytes data = Pattern(0xF800 + 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        link_ = FakeLink();
-        lib_ = link_.MakeLibrary();
-        if (c.failSendAt) FailSendAt(c.failSendAt);
-        Answers(c.script);
+        Script(c.script, c.failSendAt);
         EXPECT_EQ(lib_->WriteProjectorFile(0x89, "W", nullptr, data.data(), 0xF801, nullptr), 0);
         EXPECT_EQ(link_.sent.size(), c.requests);
         EXPECT_EQ(link_.log, (std::vector<LogLine>{sending, c.error}));
@@ -514,9 +502,7 @@ TEST_F(FilesTest, WriteActivePiecesCarryTheirFlags) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        link_ = FakeLink();
-        lib_ = link_.MakeLibrary();
-        if (c.serial) Serial();
+        Script({}, 0, c.serial);
         const Bytes data = Pattern(c.size, 9);
         for (size_t i = 0; i < c.pieces.size(); ++i) Answer(Frame(3, 0x30, 0));
         EXPECT_EQ(lib_->WriteActiveDirect(0x24, data.data(), c.size, nullptr), 1);
@@ -557,10 +543,7 @@ TEST_F(FilesTest, WriteActiveShowsBytesAndStopsAtAFailure) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        link_ = FakeLink();
-        lib_ = link_.MakeLibrary();
-        if (c.failSendAt) FailSendAt(c.failSendAt);
-        Answers(c.script);
+        Script(c.script, c.failSendAt);
         EXPECT_EQ(lib_->WriteActiveDirect(0x0F, data.data(), 0xF802, nullptr), 0);
         EXPECT_EQ(link_.log, (std::vector<LogLine>{writing, c.error}));
     }
@@ -585,9 +568,7 @@ TEST_F(FilesTest, SelectActiveWaitsByKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        link_ = FakeLink();
-        lib_ = link_.MakeLibrary();
-        Answer(Frame(3, 0x21, 0));
+        Script({Frame(3, 0x21, 0)});
         EXPECT_EQ(lib_->SetSelectActive(c.type, "LUTX", nullptr), 1);
         EXPECT_EQ(link_.sent, std::vector<Bytes>{Frame(2, 0x21, static_cast<uint8_t>(c.type), Data("LUTX"))});
         EXPECT_EQ(link_.calls, std::vector<std::string>{"transact(" + N(c.timeoutMs) + ")"});
@@ -615,10 +596,7 @@ TEST_F(FilesTest, SelectActiveShowsItsTextAndReportsFailures) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        link_ = FakeLink();
-        lib_ = link_.MakeLibrary();
-        if (c.failSendAt) FailSendAt(c.failSendAt);
-        Answers(c.script);
+        Script(c.script, c.failSendAt);
         EXPECT_EQ(lib_->SetSelectActive(0x08, "SRC", nullptr), 0);
         EXPECT_EQ(link_.log, std::vector<LogLine>{Error(c.error)});
     }
@@ -650,10 +628,7 @@ TEST_F(FilesTest, ActiveFileQueryResults) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        link_ = FakeLink();
-        lib_ = link_.MakeLibrary();
-        if (c.failSendAt) FailSendAt(c.failSendAt);
-        Answers(c.script);
+        Script(c.script, c.failSendAt);
         CString name = "in";
         int flag = -7;
         EXPECT_EQ(lib_->GetSelectActive(0x0C, name, flag), c.result);
@@ -774,9 +749,7 @@ TEST_F(FilesTest, ListingRepliesAreJudgedByCmd3AndLength) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        link_ = FakeLink();
-        lib_ = link_.MakeLibrary();
-        Answers({c.reply});
+        Script({c.reply});
         int kind = c.files ? 0x89 : -1;
         CString name = "untouched";
         uint32_t size = 0;
@@ -817,9 +790,7 @@ TEST_F(FilesTest, DiskSpaceTakesExactlyEightBytes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        link_ = FakeLink();
-        lib_ = link_.MakeLibrary();
-        Answers({c.reply});
+        Script({c.reply});
         uint32_t available = 1, total = 2;
         ASSERT_EQ(lib_->SendDiskSpaceAvailable(1), 1);
         EXPECT_EQ(lib_->ReadDiskSpaceAvailableReply(available, total), c.result);
@@ -828,8 +799,7 @@ TEST_F(FilesTest, DiskSpaceTakesExactlyEightBytes) {
         EXPECT_EQ(link_.log, c.log);
         EXPECT_EQ(link_.sent, std::vector<Bytes>{Frame(4, 0x31, 0)});
     }
-    link_ = FakeLink();
-    lib_ = link_.MakeLibrary();
+    Script({});
     link_.FailSends(1);
     EXPECT_EQ(lib_->SendDiskSpaceAvailable(1), 0);
     EXPECT_EQ(link_.log, std::vector<LogLine>{Error("ERROR: Could not send CMD2_DISK_SPACE_AVAILABLE command !!")});
@@ -881,10 +851,8 @@ TEST_F(FilesTest, FileSystemSetsLogTheirOutcome) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        link_ = FakeLink();
-        lib_ = link_.MakeLibrary();
+        Script({c.reply});
         if (c.sendFails) link_.FailSends(1);
-        Answers({c.reply});
         EXPECT_EQ(c.call(*lib_), c.result);
         EXPECT_EQ(link_.sent, std::vector<Bytes>{c.request});
         EXPECT_EQ(link_.calls, std::vector<std::string>{"transact(" + c.timeout + ")"});

@@ -19,14 +19,7 @@ using Bytes = std::vector<uint8_t>;
 
 // The wire bytes of a frame, checksum included.
 inline Bytes Frame(uint8_t type, uint8_t cmd2, uint8_t cmd3, const Bytes& data = {}) {
-    Bytes out{type, cmd2, cmd3, static_cast<uint8_t>(data.size() & 0xFF), static_cast<uint8_t>(data.size() >> 8)};
-    uint8_t sum = static_cast<uint8_t>(cmd2 + cmd3 + out[3] + out[4]);
-    for (uint8_t b : data) {
-        out.push_back(b);
-        sum = static_cast<uint8_t>(sum + b);
-    }
-    out.push_back(sum);
-    return out;
+    return simtest::Wire(type, cmd2, cmd3, data);
 }
 
 inline std::string Hex(const uint8_t* p, size_t n) {

@@ -409,6 +409,124 @@ TEST_F(FileSysListingTest, AFailedReturnToTheDirectoryGoesBackToTheRoot) {
     EXPECT_EQ(Rows(), (Texts{"STAY.TXT|1|2025/06/15|12:30:00|     A"}));
 }
 
+// A double-click runs the view's own command: Change Directory in the root view (above), the
+// test pattern for TGA, Execute Macro for MACRO and Select Active for every other typed view.
+TEST_F(FileSysListingTest, ADoubleClickInATypedViewRunsTheCommandOfItsView) {
+    Open([](sim::ProjectorFs& fs) {
+        fs.AddNamed(kKindTga, "BARS", Bytes(1));
+        fs.AddNamed(kKindMacro, "M1", Bytes(1));
+        fs.AddNamed(kKindCsc, "C1", Bytes(1));
+    });
+    const struct {
+        int view;
+        const char* box;
+    } cases[] = {
+        {kDirTga, "The test pattern command is not built yet."},
+        {kDirMacro, "The Execute Macro command is not built yet."},
+        {kDirCsc, "The Select Active command is not built yet."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(DirectoryTypeText(c.view));
+        SelectDirectoryType(c.view);
+        ASSERT_EQ(Rows().size(), 1u);
+        drv.ExpectMessageBox(Plain(c.box));
+        drv.DoubleClick(IDC_FS_FILE_LIST, 0);
+    }
+}
+
+// ---- the page's layout --------------------------------------------------------------------------
+
+// Every button under its group's caption and inside that group's box, and no other button
+// there; the labels above and beside the fields they name.
+TEST_F(FileSysListingTest, EveryButtonStandsInItsGroupWithItsCaption) {
+    StartOnPage();
+    const fw::DialogTemplate* page = fw::FindDialogTemplate(IDD_FILE_SYS);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->caption, "File-Sys");
+    const auto byId = [page](int id) -> const fw::ControlTemplate* {
+        for (const fw::ControlTemplate& c : page->controls)
+            if (c.id == id) return &c;
+        return nullptr;
+    };
+    const auto byText = [page](fw::Kind kind, const std::string& text) -> const fw::ControlTemplate* {
+        for (const fw::ControlTemplate& c : page->controls)
+            if (c.kind == kind && c.text == text) return &c;
+        return nullptr;
+    };
+    const auto inside = [](const fw::Rect& in, const fw::Rect& out) {
+        return in.x >= out.x && in.y >= out.y && in.x + in.cx <= out.x + out.cx && in.y + in.cy <= out.y + out.cy;
+    };
+
+    struct Group {
+        const char* caption;
+        std::vector<std::pair<int, const char*>> buttons;
+    };
+    const Group groups[] = {
+        {"Actions for Projector Files",
+         {{1277, "Put File"}, {1276, "Get File"}, {1282, "Select Active"}, {1284, "Save From Active"},
+          {1279, "Delete"}, {1278, "Copy"}, {1285, "Copy To PCF"}, {1293, "Save From PCF"},
+          {1294, "Read From PCF"}, {1295, "Read From Active"}, {1296, "Write Active Direct"}}},
+        {"Actions for Projector Directories",
+         {{1289, "Change Directory"}, {1290, "Parent Directory"}, {1288, "Create Directory"},
+          {1287, "Delete Directory"}}},
+        {"Special Functions",
+         {{1286, "Rename File/Dir"}, {1291, "Change Attributes"}, {1292, "Execute Macro"},
+          {1297, "Read Full Active"}, {1298, "Selected Active Files >>"}}},
+    };
+    for (const Group& g : groups) {
+        SCOPED_TRACE(g.caption);
+        const fw::ControlTemplate* box = byText(fw::Kind::GroupBox, g.caption);
+        ASSERT_NE(box, nullptr);
+        for (const auto& [id, caption] : g.buttons) {
+            const fw::ControlTemplate* button = byId(id);
+            ASSERT_NE(button, nullptr) << id;
+            EXPECT_EQ(button->kind, fw::Kind::Button) << id;
+            EXPECT_TRUE(inside(button->rect, box->rect)) << caption;
+            EXPECT_EQ(FsText(id), caption);
+        }
+        size_t within = 0;
+        for (const fw::ControlTemplate& c : page->controls)
+            if (c.kind == fw::Kind::Button && inside(c.rect, box->rect)) ++within;
+        EXPECT_EQ(within, g.buttons.size());
+    }
+
+    // A label above its field, or on its left in the bottom row.
+    const auto above = [](const fw::ControlTemplate* label, const fw::ControlTemplate* field) {
+        return label->rect.y + label->rect.cy <= field->rect.y && label->rect.x == field->rect.x;
+    };
+    const auto leftOf = [](const fw::ControlTemplate* label, const fw::ControlTemplate* field) {
+        return label->rect.x + label->rect.cx <= field->rect.x && label->rect.y < field->rect.y + field->rect.cy &&
+               field->rect.y < label->rect.y + label->rect.cy;
+    };
+    const fw::ControlTemplate* typeLabel = byText(fw::Kind::Static, "Directory Type Selection");
+    const fw::ControlTemplate* listingLabel = byText(fw::Kind::Static, "Directory Listing Displayed");
+    const fw::ControlTemplate* freeLabel = byText(fw::Kind::Static, "Disk Space Available:");
+    const fw::ControlTemplate* totalLabel = byText(fw::Kind::Static, "Total Disk Space:");
+    ASSERT_TRUE(typeLabel && listingLabel && freeLabel && totalLabel);
+    EXPECT_EQ(byId(IDC_FS_DIRECTORY_TYPE)->kind, fw::Kind::ComboBox);
+    EXPECT_TRUE(above(typeLabel, byId(1343)));
+    EXPECT_TRUE(above(listingLabel, byId(1281)));
+    EXPECT_TRUE(leftOf(freeLabel, byId(1344)));
+    EXPECT_TRUE(leftOf(totalLabel, byId(1345)));
+    for (int id : {1281, 1344, 1345}) {
+        EXPECT_EQ(byId(id)->kind, fw::Kind::Edit) << id;
+        EXPECT_TRUE(byId(id)->style & ES_READONLY) << id;
+    }
+    EXPECT_EQ(byId(1161)->kind, fw::Kind::ListView);
+    EXPECT_TRUE(byId(1161)->style & LVS_SINGLESEL);
+    EXPECT_EQ(FsText(1283), "Format Drive");
+    EXPECT_TRUE(leftOf(byId(1345), byId(1283)));
+
+    // The directory types in their order, separators of 21 hyphens included.
+    Texts rows;
+    auto* combo = dynamic_cast<CComboBox*>(FileSys().GetDlgItem(IDC_FS_DIRECTORY_TYPE));
+    ASSERT_NE(combo, nullptr);
+    for (int i = 0; i < combo->GetCount(); ++i) rows.push_back(combo->GetLBText(i));
+    EXPECT_EQ(rows, (Texts{"Root Access", "CSC", "LUT-AL", "LUT-CLUT", "LUT-DG", "SOURCE", "TCGD", "PCF",
+                           std::string(21, '-'), "CSC-P7", "EXTRA", "MACRO", "MCGD", "SCREEN", "TGA",
+                           std::string(21, '-'), "CSC-0", "CSC-1", "CSC-NC", "LUT-DG-NC", "MISC"}));
+}
+
 // ---- over the pseudo-terminal ---------------------------------------------------------------
 
 TEST_F(FileSysListingTest, ListsOverTheSerialLink) {

@@ -224,6 +224,9 @@ TEST_F(FileSysManageTest, ChangeAttributesPresetsTheBoxesFromTheRowAndSendsTheTi
         drv.OnNextLoop([this, a, &boxes] {
             EXPECT_EQ(drv.ActiveWindow()->GetWindowText(), "File Attributes");
             EXPECT_EQ(drv.FindControl(IDC_FILE_ATTRIBUTES_PROMPT)->text, a.prompt);
+            Texts captions;
+            for (int id : boxes) captions.push_back(drv.FindControl(id)->text);
+            EXPECT_EQ(captions, (Texts{"Read Only", "Hidden", "System", "Archive"}));
             std::vector<int> shown;
             for (int id : boxes) shown.push_back(drv.FindControl(id)->check);
             EXPECT_EQ(shown, a.shown);

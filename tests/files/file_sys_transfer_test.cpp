@@ -4,9 +4,11 @@
 // projector's files, the select and data messages as the simulator took them, the log lines,
 // the progress indicator and the boxes.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -384,6 +386,64 @@ TEST_F(TransferTest, AFailedGetKeepsTheExistingPcFile) {
     }
 }
 
+// The PC file cannot take the whole file: the page logs the failure, keeps the old file, and
+// takes the answer to the request that was already on its way, so the next command finds the
+// link in step.
+TEST_F(TransferTest, AGetThatCannotWriteThePcFileKeepsTheOldOneAndTheLinkInStep) {
+    StartOnPage();
+    sim_->Fs()->AddFile("\\DATA.BIN", Pattern(200000));
+    ShowView(kDirRoot);
+    const Bytes old = {'o', 'l', 'd'};
+    WriteFile(Pc("keep.bin"), old);
+    SelectRow("DATA.BIN");
+    drv.ExpectFileDialog({.save = true}, Pc("keep.bin"));
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 100000;  // the second piece does not fit
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    drv.Click(FileSys(), IDC_FS_GET_FILE);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(Log(), (Texts{"Receiving DATA.BIN from the projector (writing to keep.bin)...",
+                            E("ERROR: Could not write to keep.bin !!"), E("ERROR occurred while receiving file data !!")}));
+    EXPECT_EQ(ReadFile(Pc("keep.bin")), old);
+    EXPECT_EQ(PcFiles(), Texts{"keep.bin"});
+    EXPECT_EQ(PieceSizes(), (std::vector<uint32_t>{0xF800, 0xF800, 0xF800}));  // the third was asked ahead
+
+    // Nothing is left on the link for the next command to flush.
+    Reset();
+    SelectRow("DATA.BIN");
+    drv.ExpectFileDialog({.save = true}, Pc("keep.bin"));
+    drv.Click(FileSys(), IDC_FS_GET_FILE);
+    EXPECT_EQ(Log(), (Texts{"Receiving DATA.BIN from the projector (writing to keep.bin)...",
+                            "Finished receiving DATA.BIN from the projector (placed into keep.bin)"}));
+    EXPECT_EQ(ReadFile(Pc("keep.bin")), Pattern(200000));
+}
+
+// A symbolic link chosen as the PC file is written through: the file it names is replaced and
+// the link stays a link.
+TEST_F(TransferTest, AGetThroughASymbolicLinkReplacesTheFileItNames) {
+    StartOnPage();
+    sim_->Fs()->AddFile("\\DATA.BIN", Pattern(1000));
+    ShowView(kDirRoot);
+    std::filesystem::create_directories(Pc("real"));
+    WriteFile(Pc("real/data.bin"), {'o', 'l', 'd'});
+    std::filesystem::create_symlink("real/data.bin", Pc("link.bin"));
+    SelectRow("DATA.BIN");
+    drv.ExpectFileDialog({.save = true}, Pc("link.bin"));
+    drv.Click(FileSys(), IDC_FS_GET_FILE);
+    EXPECT_EQ(Log().back(), "Finished receiving DATA.BIN from the projector (placed into link.bin)");
+    EXPECT_TRUE(std::filesystem::is_symlink(Pc("link.bin")));
+    EXPECT_EQ(ReadFile(Pc("real/data.bin")), Pattern(1000));
+    EXPECT_EQ(PcFiles(), (Texts{"link.bin", "real"}));
+    std::vector<std::string> inReal;
+    for (const auto& e : std::filesystem::directory_iterator(Pc("real"))) inReal.push_back(e.path().filename().string());
+    EXPECT_EQ(inReal, std::vector<std::string>{"data.bin"});
+}
+
 TEST_F(TransferTest, ProjectorNamesAreProposedWithoutFolderPartsOrControlCharacters) {
     StartOnPage();
     sim_->Fs()->AddNamed(kKindCsc, "../..\x01/sec\x7fret", Pattern(5));
@@ -561,6 +621,58 @@ TEST_F(TransferTest, FailedPutsLogTheirFailureInsteadOfTheFinishedLine) {
         drv.Click(FileSys(), IDC_FS_PUT_FILE);
         sim_->Fs()->faults = {};
         EXPECT_EQ(LogLines(), c.log);
+        EXPECT_EQ(Listed(), c.refreshed);
+        EXPECT_EQ(clock_->sleeps, c.waited ? std::vector<int>{500} : std::vector<int>{});
+    }
+}
+
+// Cuts a PC file short when the progress indicator first shows a position, that is after the
+// size was announced and before the first byte is read.
+class ShrinkOnFirstPosition : public linktest::ProgressRecorder {
+public:
+    ShrinkOnFirstPosition(fw::HeadlessBackend& inner, std::string path, uintmax_t size)
+        : ProgressRecorder(inner), path_(std::move(path)), size_(size) {}
+    void WindowChanged(fw::Window& w, fw::Change what) override {
+        if (what == fw::Change::Pos && !done_) {
+            done_ = true;
+            std::filesystem::resize_file(path_, size_);
+        }
+        ProgressRecorder::WindowChanged(w, what);
+    }
+
+private:
+    std::string path_;
+    uintmax_t size_;
+    bool done_ = false;
+};
+
+TEST_F(TransferTest, APcFileThatEndsBeforeItsAnnouncedSizeIsAFailure) {
+    StartOnPage();
+    struct Case {
+        int view, button;
+        std::string file;
+        Texts log;
+        bool refreshed, waited;
+    };
+    const Case cases[] = {
+        {kDirRoot, IDC_FS_PUT_FILE, "short.bin",
+         {"Sending short.bin to the projector...", E("ERROR: Could not read the file short.bin !!")}, true, true},
+        {kDirCsc, IDC_FS_PUT_FILE, "short.CSC",
+         {"Sending short.CSC to the projector...", E("ERROR: Could not read the file short.CSC !!")}, true, false},
+        {kDirCsc, IDC_FS_WRITE_ACTIVE_DIRECT, "short.CSC", {E("ERROR: Could not read the file short.CSC !!")}, false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " " + std::to_string(c.button));
+        ShowView(c.view);
+        WriteFile(Pc(c.file), Pattern(70000));
+        drv.ExpectFileDialog({}, Pc(c.file));
+        {
+            ShrinkOnFirstPosition shrink(drv.Backend(), Pc(c.file), 1000);
+            drv.Click(FileSys(), c.button);
+        }
+        EXPECT_EQ(LogLines(), c.log);
+        EXPECT_EQ(PieceSizes(), std::vector<uint32_t>{1000});  // what there was, and no more
         EXPECT_EQ(Listed(), c.refreshed);
         EXPECT_EQ(clock_->sleeps, c.waited ? std::vector<int>{500} : std::vector<int>{});
     }

@@ -195,6 +195,10 @@ TEST_F(MaskedHexEditTest, ValuesAndMaskedTexts) {
     hex.SetMask("????????????????", 0);
     hex.SetMaskedText("0102030405060708");
     EXPECT_EQ(hex.GetValue(), 0x05060708u);  // the last 8 digits
+    // Padded to the whole count of an IIC mask of 20 bytes, none left to the fill.
+    hex.SetMask(std::string(40, '?'), '_');
+    hex.SetValue(0x1A, 40);
+    EXPECT_EQ(Text(), std::string(38, '0') + "1A");
 
     hex.SetMask("0x??:??", 0);
     EXPECT_TRUE(hex.IsFixedPosition(1));

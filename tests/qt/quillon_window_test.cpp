@@ -87,6 +87,35 @@ TEST_F(QuillonQtTest, ConnectsSendsAndShowsTheTraffic) {
     EXPECT_TRUE(Top(*frame)->grab().save(QT_TEST_OUTPUT_DIR "/quillon_window.png"));
 }
 
+// The frame has a sizing border: made wider, the view grows with it and the bar lays its row
+// out again, the port box at the right, the command box taking what is left.
+TEST_F(QuillonQtTest, ResizingTheFrameStretchesTheViewAndLaysOutTheBar) {
+    frame = std::make_unique<CMainFrame>(*settings, dir + "/quillon.log");
+    fw::SetMainWindow(frame.get());
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+    QWidget* top = Top(*frame);
+    ASSERT_NE(top, nullptr);
+    Settle();
+    auto* view = Widget<QPlainTextEdit>(*frame, kViewId);
+    QWidget* command = Widget(*frame, kCommandBoxId);
+    QWidget* port = Widget(*frame, kPortBoxId);
+    QWidget* address = Widget(*frame, kAddressControlId);
+    ASSERT_TRUE(view && command && port && address);
+    const QSize before = top->size();
+    const int viewWidth = view->width(), commandWidth = command->width(), portX = port->x();
+
+    top->resize(before.width() + 200, before.height() + 100);
+    ASSERT_TRUE(WaitFor([&] { return view->width() == viewWidth + 200; }));
+    EXPECT_EQ(top->size(), QSize(before.width() + 200, before.height() + 100));
+    EXPECT_EQ(command->width(), commandWidth + 200);
+    EXPECT_EQ(port->x(), portX + 200);
+    // The row as the bar computes it: address right after the command box, port right after it.
+    EXPECT_EQ(address->x(), command->width() + 3);
+    EXPECT_EQ(port->x(), address->x() + address->width());
+    EXPECT_EQ(command->y(), 2);
+    EXPECT_EQ(frame->Placements().at(kPortBoxId).x, port->x());
+}
+
 // The menu bar and the toolbar drawn from the frame's data, on the real widgets: the View menu's
 // ticks as the frame says before it opens, a toolbar button that connects, Enter in the command
 // box that sends, and accelerators that reach the frame even from inside an edit.
@@ -156,6 +185,14 @@ TEST_F(QuillonQtTest, MenuBarToolbarAndKeysDriveTheFrame) {
     auto* text = Widget<QPlainTextEdit>(*frame, kViewId);
     ASSERT_TRUE(WaitFor([&] { return text->toPlainText() == "(SST?)\n(SST 1)\n"; }));
     EXPECT_EQ(box->count(), 1);
+    // Enter anywhere but in the bar (here in the view) sends nothing.
+    text->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return text->hasFocus(); }));
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_FALSE(server->WaitForCommands(2, 300));
+    EXPECT_EQ(box->count(), 1);
+    box->lineEdit()->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return box->lineEdit()->hasFocus(); }));
 
     // Ctrl+C in the command box copies its selection through the frame's Copy.
     box->lineEdit()->setSelection(1, 3);

@@ -16,18 +16,6 @@ using namespace simtest;
 using sim::Channel;
 using sim::SerialEvent;
 
-// A frame with its checksum, built here rather than by the simulator's own framing.
-Bytes Wire(uint8_t type, uint8_t cmd2, uint8_t cmd3, const Bytes& data = {}) {
-    Bytes out = {type, cmd2, cmd3, static_cast<uint8_t>(data.size()), static_cast<uint8_t>(data.size() >> 8)};
-    uint8_t sum = static_cast<uint8_t>(cmd2 + cmd3 + out[3] + out[4]);
-    for (uint8_t b : data) {
-        out.push_back(b);
-        sum = static_cast<uint8_t>(sum + b);
-    }
-    out.push_back(sum);
-    return out;
-}
-
 const Bytes kRateOk = {0x03, 0x42, 0x00, 0x00, 0x00, 0x42};
 const Bytes kRateRefused = {0x03, 0x42, 0x01, 0x00, 0x00, 0x43};
 

@@ -14,17 +14,6 @@ namespace {
 
 using namespace simtest;
 
-Bytes Wire(uint8_t type, uint8_t cmd2, uint8_t cmd3, const Bytes& data = {}) {
-    Bytes out = {type, cmd2, cmd3, static_cast<uint8_t>(data.size()), static_cast<uint8_t>(data.size() >> 8)};
-    uint8_t sum = static_cast<uint8_t>(cmd2 + cmd3 + out[3] + out[4]);
-    for (uint8_t b : data) {
-        out.push_back(b);
-        sum = static_cast<uint8_t>(sum + b);
-    }
-    out.push_back(sum);
-    return out;
-}
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 Bytes Le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 Bytes Pattern(size_t n) {
     Bytes b(n);

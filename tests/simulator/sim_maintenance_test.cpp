@@ -17,18 +17,6 @@ using namespace simtest;
 using sim::SerialEvent;
 using SteadyClock = std::chrono::steady_clock;
 
-Bytes Wire(uint8_t type, uint8_t cmd2, uint8_t cmd3, const Bytes& data = {}) {
-    Bytes out = {type, cmd2, cmd3, static_cast<uint8_t>(data.size()), static_cast<uint8_t>(data.size() >> 8)};
-    uint8_t sum = static_cast<uint8_t>(cmd2 + cmd3 + out[3] + out[4]);
-    for (uint8_t b : data) {
-        out.push_back(b);
-        sum = static_cast<uint8_t>(sum + b);
-    }
-    out.push_back(sum);
-    return out;
-}
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
 const Bytes kReset = {0x02, 0x91, 0x00, 0x00, 0x00, 0x91};
 const Bytes kResetOk = {0x03, 0x91, 0x00, 0x00, 0x00, 0x91};
 const Bytes kStayInBoot = Text("STAY IN BOOT");

@@ -88,6 +88,19 @@ inline Bytes Cat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
+// A frame with its checksum, built here rather than by the simulator's own framing.
+inline Bytes Wire(uint8_t type, uint8_t cmd2, uint8_t cmd3, const Bytes& data = {}) {
+    Bytes out = {type, cmd2, cmd3, static_cast<uint8_t>(data.size()), static_cast<uint8_t>(data.size() >> 8)};
+    uint8_t sum = static_cast<uint8_t>(cmd2 + cmd3 + out[3] + out[4]);
+    for (uint8_t b : data) {
+        out.push_back(b);
+        sum = static_cast<uint8_t>(sum + b);
+    }
+    out.push_back(sum);
+    return out;
+}
+inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
 // Frames written out by hand, so the tests do not lean on the simulator's own framing.
 const Bytes kVersionQuery = {0x04, 0x62, 0x01, 0x00, 0x00, 0x63};                 // component 1
 const Bytes kVersionReply = {0x05, 0x62, 0x01, 0x04, 0x00, 0x92, 0x00, 0x00, 0x08, 0x01};  // 8.0.146

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "framework/headless/frame_driver.h"
 #include "framework/input.h"
@@ -88,6 +89,56 @@ TEST_F(QuillonWindowTest, FrameHasItsMenusToolbarBarsAndTitle) {
 
     fw::ChooseCommand(drv, *frame, kCmdAlwaysLogFile);
     EXPECT_TRUE(frame->QueryCommand(kCmdAlwaysLogFile).Checked());
+}
+
+// The view's size event lays the bar out for the view's width (pixels): the command box takes
+// what the address and the port leave, small fonts below a text height of 17.
+TEST_F(QuillonWindowTest, ResizingTheViewLaysOutTheBar) {
+    using fw::PixelRect;
+    auto placed = [&](int id) -> std::optional<PixelRect> {
+        auto it = frame->Placements().find(id);
+        return it != frame->Placements().end() ? std::optional<PixelRect>(it->second) : std::nullopt;
+    };
+    frame->SetScreenTextHeight(16);
+    frame->View().DeliverSize(SIZE_RESTORED, 600, 300);
+    EXPECT_EQ(placed(kCommandBoxId), (PixelRect{0, 2, 415, 12}));
+    EXPECT_EQ(placed(kAddressControlId), (PixelRect{418, 2, 135, 21}));
+    EXPECT_EQ(placed(kPortBoxId), (PixelRect{553, 2, 65, 12}));
+
+    frame->SetScreenTextHeight(17);
+    frame->View().DeliverSize(SIZE_RESTORED, 600, 300);
+    EXPECT_EQ(placed(kCommandBoxId), (PixelRect{0, 2, 350, 12}));
+    EXPECT_EQ(placed(kAddressControlId), (PixelRect{353, 2, 180, 25}));
+    EXPECT_EQ(placed(kPortBoxId), (PixelRect{533, 2, 85, 12}));
+
+    // Too narrow for the command box: it stays where it was; the others still move.
+    frame->View().DeliverSize(SIZE_RESTORED, 250, 300);
+    EXPECT_EQ(placed(kCommandBoxId), (PixelRect{0, 2, 350, 12}));
+    EXPECT_EQ(placed(kAddressControlId), (PixelRect{3, 2, 180, 25}));
+    // No width at all: nothing moves.
+    frame->View().DeliverSize(SIZE_MINIMIZED, 0, 0);
+    EXPECT_EQ(placed(kAddressControlId), (PixelRect{3, 2, 180, 25}));
+    EXPECT_EQ(placed(kPortBoxId), (PixelRect{183, 2, 85, 12}));
+}
+
+// The About box: the program icon, the version text and OK, nothing else.
+TEST_F(QuillonWindowTest, AboutBoxShowsTheIconAndTheVersion) {
+    drv.OnNextLoop([&] {
+        CWnd* about = drv.ActiveWindow();
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(about->GetWindowText(), "About Quillon");
+        std::vector<std::string> texts;
+        int icons = 0;
+        for (const auto& child : about->GetSafeHwnd()->children) {
+            if (child->kind == fw::Kind::Static && (child->style & SS_ICON) != 0 && child->bigIcon != nullptr) ++icons;
+            else texts.push_back(child->text);
+        }
+        EXPECT_EQ(icons, 1);
+        EXPECT_EQ(texts, (std::vector<std::string>{FormatAboutVersion(), "OK"}));
+        drv.Click(IDOK);
+    });
+    fw::ChooseCommand(drv, *frame, kCmdAbout);
+    EXPECT_NE(frame->GetSafeHwnd()->bigIcon, nullptr);  // the frame's icon is the program's
 }
 
 TEST_F(QuillonWindowTest, EnterInTheBarSendsExactBytesAndTheEchoAppears) {

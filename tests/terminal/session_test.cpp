@@ -7,6 +7,8 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "platform/socket.h"
 #include "terminal/command_ids.h"
 #include "terminal_fixture.h"
@@ -111,6 +113,46 @@ TEST_F(SessionTest, ConnectErrorsAndInvalidPorts) {
     EXPECT_EQ(session->Port(), freePort);
     EXPECT_TRUE(bar.enabled.empty());
     EXPECT_FALSE(quillon::ReadLastAddress(*settings).has_value());
+}
+
+// A projector that never answers the handshake (its listener's queue is full): while the
+// connect waits, the user-interface thread keeps dispatching, a second Connect meanwhile does
+// nothing, and the time-out is reported once.
+TEST_F(SessionTest, TheUserInterfaceKeepsDispatchingWhileTheConnectWaits) {
+    MakeSession();
+    session->SetConnectTimeout(300);
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &len), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        const int f = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        connect(f, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        fillers.push_back(f);
+    }
+    bar.port = std::to_string(ntohs(sa.sin_port));
+
+    int dispatched = 0;
+    size_t boxesThen = 99;
+    fw::PostTask([&] {
+        ++dispatched;
+        boxesThen = drv.MessageBoxes().size();  // 0: the connect was still waiting
+        session->OnConnectProjector();  // already connecting: nothing
+    });
+    drv.ExpectMessageBox({"Failed to connect: " + std::to_string(ETIMEDOUT) + "."});
+    session->OnConnectProjector();
+    EXPECT_EQ(dispatched, 1);
+    EXPECT_EQ(boxesThen, 0u);
+    EXPECT_FALSE(session->Connected());
+    EXPECT_EQ(drv.MessageBoxes().size(), 1u);
+    for (int f : fillers) close(f);
+    close(listener);
 }
 
 TEST_F(SessionTest, ConnectWhileConnectedDoesNothingAndAProjectorThatClosesDisconnects) {

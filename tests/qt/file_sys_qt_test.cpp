@@ -38,7 +38,7 @@
 #include "resources/kinetra/name_entry_resources.h"
 #include "simulator/projector_fs.h"
 #include "simulator/projector_sim.h"
-#include "tests/qt/qt_test_support.h"
+#include "tests/qt/kinetra_qt_fixture.h"
 
 namespace {
 
@@ -112,71 +112,26 @@ Texts LayoutFaults(const fw::Window& dlg) {
     return faults;
 }
 
-class FileSysQtTest : public qttest::QtTest {
+class FileSysQtTest : public qttest::KinetraQtTest {
 protected:
     void SetUp() override {
-        QtTest::SetUp();
-        char tmpl[] = "/tmp/kinetra-filesys-qt-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        setenv("LUMORA_SETTINGS_DIR", dir_.c_str(), 1);
-        plat::SettingsStore store(kDiscoverySettingsProgram);
-        ASSERT_TRUE(store.SetString(kDiscoverySettingsKey, kDiscoveryBroadcastValue, "127.255.255.255"));
-
-        for (int attempt = 0; attempt < 50 && sim_ == nullptr; ++attempt) {
-            sim::Config config;
-            address_ = 0x7F000000u |
-                       ((static_cast<uint32_t>(getpid()) * 37u + static_cast<uint32_t>(attempt) * 7919u) % 0xFFFEu + 1u)
-                           << 8 |
-                       9u;
-            config.bindAddress = address_;
-            config.serial = false;
-            config.ethernet[0x00] = {127, static_cast<uint8_t>(address_ >> 16), static_cast<uint8_t>(address_ >> 8), 9};
-            config.ethernet[0x10] = config.ethernet[0x00];
-            config.ethernet[0x10].push_back(0);
-            config.ethernet[0x03] = config.ethernet[0x13] = {'l', 'o', 'c', 'a', 'l', 'h', 'o', 's', 't'};
-            auto projector = std::make_unique<sim::Projector>(config);
-            if (projector->Start()) sim_ = std::move(projector);
-        }
-        ASSERT_NE(sim_, nullptr);
-        {
-            auto fs = sim_->Fs();
-            fs->SetDiskSpace(300u * 1024, 2048u * 1024);
-            fs->AddFile("\\ZETA.BIN", std::vector<uint8_t>(70000, 0x5A), kStamp,
-                        sim::kAttrReadOnly | sim::kAttrArchive);
-            fs->AddDirectory("\\MACROS", kStamp);
-            fs->AddFile("\\MACROS\\run.mac", std::vector<uint8_t>(12, 1), kStamp);
-            fs->AddDirectory("\\MACROS\\Old", kStamp);
-            fs->AddFile("\\alpha.txt", std::vector<uint8_t>(5, 2), kStamp, sim::kAttrHidden);
-            fs->AddFile("\\b_config_with_a_long_name_of_forty_chars.pcf", std::vector<uint8_t>(1234, 3), kStamp);
-            fs->AddNamed(kKindCsc, "Warm", std::vector<uint8_t>(300, 4), kStamp, sim::kAttrArchive);
-            fs->AddNamed(kKindPcf, "Scope", std::vector<uint8_t>(2000, 5), kStamp);
-            fs->AddNamed(kKindPcf, "Flat", std::vector<uint8_t>(1000, 6), kStamp);
-        }
-
-        app_ = std::make_unique<CKinetraApp>();
-        ASSERT_TRUE(app_->InitInstance());
-        sheet_ = dynamic_cast<CKinetraPropertySheet*>(app_->m_pMainWnd);
-        ASSERT_NE(sheet_, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Top(*sheet_); }));
-
+        KinetraQtTest::SetUp();
         shots_ = std::filesystem::temp_directory_path() / "kinetra-file-sys-qt";
         std::filesystem::create_directories(shots_);
     }
-    void TearDown() override {
-        LinkClose();
-        if (sheet_ != nullptr) {
-            if (sheet_->GetSafeHwnd() != nullptr) sheet_->DestroyWindow();
-            delete sheet_;
-        }
-        delete g_pCmd2Protocol;
-        g_pCmd2Protocol = nullptr;
-        app_.reset();
-        sim_.reset();
-        unsetenv("LUMORA_SETTINGS_DIR");
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-        QtTest::TearDown();
+    void PrepareProjector(sim::Projector& projector) override {
+        auto fs = projector.Fs();
+        fs->SetDiskSpace(300u * 1024, 2048u * 1024);
+        fs->AddFile("\\ZETA.BIN", std::vector<uint8_t>(70000, 0x5A), kStamp,
+                    sim::kAttrReadOnly | sim::kAttrArchive);
+        fs->AddDirectory("\\MACROS", kStamp);
+        fs->AddFile("\\MACROS\\run.mac", std::vector<uint8_t>(12, 1), kStamp);
+        fs->AddDirectory("\\MACROS\\Old", kStamp);
+        fs->AddFile("\\alpha.txt", std::vector<uint8_t>(5, 2), kStamp, sim::kAttrHidden);
+        fs->AddFile("\\b_config_with_a_long_name_of_forty_chars.pcf", std::vector<uint8_t>(1234, 3), kStamp);
+        fs->AddNamed(kKindCsc, "Warm", std::vector<uint8_t>(300, 4), kStamp, sim::kAttrArchive);
+        fs->AddNamed(kKindPcf, "Scope", std::vector<uint8_t>(2000, 5), kStamp);
+        fs->AddNamed(kKindPcf, "Flat", std::vector<uint8_t>(1000, 6), kStamp);
     }
 
     // Connects as a person does (the address, then the port's box), then clicks the File-Sys tab.
@@ -246,12 +201,7 @@ protected:
         });
     }
 
-    std::string dir_;
     std::filesystem::path shots_;
-    uint32_t address_ = 0;
-    std::unique_ptr<sim::Projector> sim_;
-    std::unique_ptr<CKinetraApp> app_;
-    CKinetraPropertySheet* sheet_ = nullptr;
     QTableView* list_ = nullptr;
 };
 

@@ -27,18 +27,6 @@ const std::vector<fw::DialogTemplate>& Templates() {
     return t;
 }
 
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 class CQtHexDlg : public CDialog {
 public:
     CQtHexDlg() : CDialog(IDD_QT_HEX) { fw::RegisterDialogTemplates(Templates()); }
@@ -120,7 +108,7 @@ TEST_F(MaskedHexEditQtTest, SortedListRepaintsAtOnceWhileTheProgramIsBusy) {
     list->InsertColumn(0, "File Name", LVCFMT_LEFT, 100);
     Settle();
     auto* view = Widget<QTableView>(files, IDC_QT_LIST);
-    PaintCounter painted(view->viewport());
+    qttest::PaintCounter painted(view->viewport());
     for (int i = 9; i >= 0; --i) list->InsertItem(list->GetItemCount(), "file" + std::to_string(i));
     list->UpdateWindow();
     EXPECT_GT(painted.paints, 0);

@@ -18,68 +18,11 @@
 #include "link/link.h"
 #include "platform/settings.h"
 #include "simulator/projector_sim.h"
-#include "tests/qt/qt_test_support.h"
+#include "tests/qt/kinetra_qt_fixture.h"
 
 namespace {
 
-class ProjCommQtTest : public qttest::QtTest {
-protected:
-    void SetUp() override {
-        QtTest::SetUp();
-        char tmpl[] = "/tmp/kinetra-projcomm-qt-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        setenv("LUMORA_SETTINGS_DIR", dir_.c_str(), 1);
-        plat::SettingsStore store(kDiscoverySettingsProgram);
-        ASSERT_TRUE(store.SetString(kDiscoverySettingsKey, kDiscoveryBroadcastValue, "127.255.255.255"));
-        ASSERT_EQ(LoadDiscoveryBroadcastAddress(), 0x7FFFFFFFu);
-
-        // The page's ports are the projector's own (43680 to 43682): a loopback address of
-        // this test's own keeps them apart from any other simulator.
-        for (int attempt = 0; attempt < 50 && sim_ == nullptr; ++attempt) {
-            sim::Config config;
-            address_ =
-                0x7F000000u | ((static_cast<uint32_t>(getpid()) * 31u + attempt * 7919u) % 0xFFFEu + 1u) << 8 | 9u;
-            config.bindAddress = address_;
-            config.serial = false;
-            config.ethernet[0x00] = {127, static_cast<uint8_t>(address_ >> 16), static_cast<uint8_t>(address_ >> 8), 9};
-            config.ethernet[0x10] = config.ethernet[0x00];
-            config.ethernet[0x10].push_back(0);
-            config.ethernet[0x03] = config.ethernet[0x13] = {'l', 'o', 'c', 'a', 'l', 'h', 'o', 's', 't'};
-            config.versions[0x03] = 0x01020003u;  // the interface board's FPGA: every board answers
-            auto projector = std::make_unique<sim::Projector>(config);
-            if (projector->Start()) sim_ = std::move(projector);
-        }
-        ASSERT_NE(sim_, nullptr);
-
-        app_ = std::make_unique<CKinetraApp>();
-        ASSERT_TRUE(app_->InitInstance());
-        sheet_ = dynamic_cast<CKinetraPropertySheet*>(app_->m_pMainWnd);
-        ASSERT_NE(sheet_, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Top(*sheet_); }));
-    }
-    void TearDown() override {
-        LinkClose();
-        if (sheet_ != nullptr) {
-            if (sheet_->GetSafeHwnd() != nullptr) sheet_->DestroyWindow();
-            delete sheet_;
-        }
-        delete g_pCmd2Protocol;
-        g_pCmd2Protocol = nullptr;
-        app_.reset();
-        sim_.reset();
-        unsetenv("LUMORA_SETTINGS_DIR");
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-        QtTest::TearDown();
-    }
-
-    std::string dir_;
-    uint32_t address_ = 0;
-    std::unique_ptr<sim::Projector> sim_;
-    std::unique_ptr<CKinetraApp> app_;
-    CKinetraPropertySheet* sheet_ = nullptr;
-};
+using ProjCommQtTest = qttest::KinetraQtTest;
 
 TEST_F(ProjCommQtTest, ClickOnExternalEthernetPortOpensTheLinkAndShowsTheProjector) {
     CProjComm& page = sheet_->ConnectionPage();

@@ -125,19 +125,6 @@ BEGIN_MESSAGE_MAP(CQtOtherDlg, CDialog)
     ON_BN_CLICKED(IDC_OTHER_BUTTON, &CQtOtherDlg::OnPress)
 END_MESSAGE_MAP()
 
-// Counts the paint events a widget gets.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 class QtBackendTest : public qttest::QtTest {
 protected:
     void SetUp() override {
@@ -278,7 +265,7 @@ TEST_F(QtBackendTest, ProgramChangesReachTheWidgets) {
     // A row scrolled into view is on screen at once, while the program keeps the loop busy.
     Settle();
     auto* view = Widget<QTableView>(dlg, IDC_FILES);
-    PaintCounter painted(view->viewport());
+    qttest::PaintCounter painted(view->viewport());
     for (int i = 0; i < 60; ++i) files->InsertItem(files->GetItemCount(), "row " + std::to_string(i));
     files->EnsureVisible(files->GetItemCount() - 1, false);
     dlg.UpdateWindow();

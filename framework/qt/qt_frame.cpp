@@ -486,10 +486,10 @@ void ApplyFrameBars(Node& frame, const fw::FrameBars& bars) {
     if (FrameUi* ui = UiOf(frame)) ui->Apply(bars);
 }
 
-QFont ToQFont(const fw::FontSpec& spec) {
+QFont ToQFont(const fw::FontSpec& wanted) {
     QFont font = QApplication::font();
-    if (!spec.face.empty()) {
-        const QString face = Q(spec.face);
+    if (!wanted.face.empty()) {
+        const QString face = Q(wanted.face);
         if (QFontDatabase::hasFamily(face)) {
             font = QFont(face);
         } else {
@@ -497,9 +497,9 @@ QFont ToQFont(const fw::FontSpec& spec) {
             font.setStyleHint(QFont::TypeWriter);
         }
     }
-    if (spec.pointSize > 0) font.setPointSize(spec.pointSize);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
+    if (wanted.pointSize > 0) font.setPointSize(wanted.pointSize);
+    font.setBold(wanted.bold);
+    font.setItalic(wanted.italic);
     return font;
 }
 

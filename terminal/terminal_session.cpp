@@ -74,6 +74,8 @@ bool TerminalSession::Connect(const std::string& address, int port) {
     connecting_ = true;
     const CClientSocket::ConnectResult r = socket->Connect(ip, static_cast<uint16_t>(port), connectTimeoutMs_);
     connecting_ = false;
+    // The window closed while the connect waited: nothing is left to show the connection.
+    if (shutDown_) return false;
     if (r.error != 0) {
         if (r.createFailed)
             AfxMessageBox("Failed to create client socket: " + std::to_string(r.error) + "! Close and restart app.");
@@ -210,6 +212,7 @@ void TerminalSession::OnNewDocument() { traffic_.Clear(); }
 bool TerminalSession::SaveDocument(const std::string& path) const { return traffic_.SaveTo(path); }
 
 void TerminalSession::Shutdown() {
+    shutDown_ = true;
     script_.StopAndWait();
     Disconnect();
 }

@@ -106,6 +106,7 @@ private:
     int port_ = 5000;
     int connectTimeoutMs_ = kDefaultConnectTimeoutMs;
     bool connecting_ = false;
+    bool shutDown_ = false;  // the window is closing: a connect that ends now is dropped
     // Copies for the worker: written here, read by it at every step.
     std::atomic<bool> connected_{false};
     std::atomic<uint32_t> lastReceive_{0};

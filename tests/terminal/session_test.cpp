@@ -155,6 +155,46 @@ TEST_F(SessionTest, TheUserInterfaceKeepsDispatchingWhileTheConnectWaits) {
     close(listener);
 }
 
+// The window closes while a connect waits (its handshake comes through only later): the
+// connection that is made afterwards is dropped, and nothing is shown for it.
+TEST_F(SessionTest, AConnectThatEndsAfterTheWindowClosedIsDropped) {
+    MakeSession();
+    session->SetConnectTimeout(5000);
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &len), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        const int f = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        connect(f, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        fillers.push_back(f);
+    }
+    bar.port = std::to_string(ntohs(sa.sin_port));
+
+    fw::PostTask([&] {
+        session->Shutdown();  // what closing the window does
+        // Room in the listener's queue again: the handshake completes on its next try.
+        for (int f : fillers) close(f);
+        fillers.clear();
+        for (int i = 0; i < 4; ++i) {
+            const int a = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (a >= 0) close(a);
+        }
+    });
+    session->OnConnectProjector();  // no box
+    EXPECT_FALSE(session->Connected());
+    EXPECT_EQ(bar.enabled, (std::vector<bool>{false}));  // the close's own disconnect only
+    EXPECT_FALSE(quillon::ReadLastAddress(*settings).has_value());
+    EXPECT_TRUE(drv.MessageBoxes().empty());
+    close(listener);
+}
+
 TEST_F(SessionTest, ConnectWhileConnectedDoesNothingAndAProjectorThatClosesDisconnects) {
     StartServer();
     MakeSession();

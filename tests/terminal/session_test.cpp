@@ -19,6 +19,39 @@ using termtest::ReadFile;
 
 class SessionTest : public termtest::TerminalFixture {};
 
+// A loopback listener whose queue is full: a connect to it waits for its handshake until the
+// queue has room again. fillers are the connections that fill it.
+struct FullListener {
+    int fd = -1;
+    sockaddr_in address{};
+    std::vector<int> fillers;
+
+    explicit FullListener(int extraFlags = 0) {
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | extraFlags, 0);
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof address;
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 0) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &len) != 0)
+            ADD_FAILURE() << "no loopback listener";
+        for (int i = 0; i < 3; ++i) {
+            const int f = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            connect(f, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            fillers.push_back(f);
+        }
+    }
+    ~FullListener() {
+        CloseFillers();
+        if (fd >= 0) close(fd);
+    }
+    void CloseFillers() {
+        for (int f : fillers) close(f);
+        fillers.clear();
+    }
+    std::string Port() const { return std::to_string(ntohs(address.sin_port)); }
+};
+
+
 TEST_F(SessionTest, SendsTheCommandAsTypedAndEchoesItUpperCased) {
     StartServer();
     MakeSession();
@@ -121,22 +154,8 @@ TEST_F(SessionTest, ConnectErrorsAndInvalidPorts) {
 TEST_F(SessionTest, TheUserInterfaceKeepsDispatchingWhileTheConnectWaits) {
     MakeSession();
     session->SetConnectTimeout(300);
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
-    ASSERT_EQ(listen(listener, 0), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &len), 0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 3; ++i) {
-        const int f = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        connect(f, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-        fillers.push_back(f);
-    }
-    bar.port = std::to_string(ntohs(sa.sin_port));
+    FullListener listener;
+    bar.port = listener.Port();
 
     int dispatched = 0;
     size_t boxesThen = 99;
@@ -151,8 +170,6 @@ TEST_F(SessionTest, TheUserInterfaceKeepsDispatchingWhileTheConnectWaits) {
     EXPECT_EQ(boxesThen, 0u);
     EXPECT_FALSE(session->Connected());
     EXPECT_EQ(drv.MessageBoxes().size(), 1u);
-    for (int f : fillers) close(f);
-    close(listener);
 }
 
 // The window closes while a connect waits (its handshake comes through only later): the
@@ -160,30 +177,15 @@ TEST_F(SessionTest, TheUserInterfaceKeepsDispatchingWhileTheConnectWaits) {
 TEST_F(SessionTest, AConnectThatEndsAfterTheWindowClosedIsDropped) {
     MakeSession();
     session->SetConnectTimeout(5000);
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
-    ASSERT_EQ(listen(listener, 0), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &len), 0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 3; ++i) {
-        const int f = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        connect(f, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-        fillers.push_back(f);
-    }
-    bar.port = std::to_string(ntohs(sa.sin_port));
+    FullListener listener(SOCK_NONBLOCK);
+    bar.port = listener.Port();
 
     fw::PostTask([&] {
         session->Shutdown();  // what closing the window does
         // Room in the listener's queue again: the handshake completes on its next try.
-        for (int f : fillers) close(f);
-        fillers.clear();
+        listener.CloseFillers();
         for (int i = 0; i < 4; ++i) {
-            const int a = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            const int a = accept4(listener.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (a >= 0) close(a);
         }
     });
@@ -192,7 +194,6 @@ TEST_F(SessionTest, AConnectThatEndsAfterTheWindowClosedIsDropped) {
     EXPECT_EQ(bar.enabled, (std::vector<bool>{false}));  // the close's own disconnect only
     EXPECT_FALSE(quillon::ReadLastAddress(*settings).has_value());
     EXPECT_TRUE(drv.MessageBoxes().empty());
-    close(listener);
 }
 
 TEST_F(SessionTest, ConnectWhileConnectedDoesNothingAndAProjectorThatClosesDisconnects) {

@@ -20,7 +20,7 @@
 #include "framework/headless/test_driver.h"
 #include "framework/input.h"
 #ifdef FILE_BENCH_QT
-#include "framework/qt/qt_backend.h"
+#include "bench/qt_widgets.h"
 #endif
 #include "link/link.h"
 #include "resources/kinetra/proj_comm_resources.h"
@@ -76,18 +76,6 @@ private:
     fw::Backend& inner_;
 };
 
-#ifdef FILE_BENCH_QT
-// The real widgets, offscreen: one QApplication for the run, kept to the end.
-fw::Backend& QtWidgets() {
-    static int argc = 1;
-    static char arg0[] = "file_bench";
-    static char* argv[] = {arg0, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static auto* backend = new fwqt::QtBackend(argc, argv);
-    return *backend;
-}
-#endif
-
 // The program's main window linked to a simulator over External Ethernet, on the File-Sys tab,
 // on the headless backend or (qt) on the real widgets.
 struct PageBench {
@@ -99,7 +87,7 @@ struct PageBench {
         fw::Backend* inner = nullptr;
         if (qt) {
 #ifdef FILE_BENCH_QT
-            inner = &QtWidgets();
+            inner = &benchqt::OffscreenWidgets();
 #endif
         } else {
             drv = std::make_unique<fw::TestDriver>();

@@ -92,6 +92,15 @@ public:
     virtual void WindowCreated(Window& dialog) { (void)dialog; }
     virtual void WindowDestroying(Window& w) { (void)w; }
     virtual void WindowChanged(Window& w, Change what) { (void)w; (void)what; }
+    // An edit's text lost `dropped` from its front and now ends in `added`, the caret at the end
+    // (CEdit::AppendText). A backend that renders it piecewise keeps a long log cheap; the default
+    // renders the whole text again.
+    virtual void EditAppended(Window& edit, const std::string& dropped, const std::string& added) {
+        (void)dropped;
+        (void)added;
+        WindowChanged(edit, Change::Text);
+        WindowChanged(edit, Change::Selection);
+    }
     virtual void Repaint(Window& w) { (void)w; }  // at once, not later
     virtual void Centre(Window& top, const Window* relativeTo) { (void)top; (void)relativeTo; }
     virtual void Activated(Window* top) { (void)top; }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/access.h"
+#include "framework/backend.h"
 
 using fw::Change;
 using fw::Kind;
@@ -164,6 +165,17 @@ void CEdit::ReplaceSel(const std::string& text) {
     fw::Notify(*w, Change::Text);
     fw::SendEvent(*w, fw::EV_EDIT_UPDATE);
     fw::SendEvent(*w, fw::EV_EDIT_CHANGE);
+}
+
+void CEdit::AppendText(const std::string& text, int dropBytes) {
+    if (m_ws == nullptr) return;
+    Window* w = m_ws;
+    const auto drop = static_cast<std::size_t>(std::clamp(dropBytes, 0, static_cast<int>(w->text.size())));
+    std::string dropped = w->text.substr(0, drop);
+    w->text.erase(0, drop);
+    w->text += text;
+    w->selStart = w->selEnd = static_cast<int>(w->text.size());
+    fw::GetBackend().EditAppended(*w, dropped, text);
 }
 
 // --- CListCtrl -----------------------------------------------------------------------------

@@ -28,6 +28,9 @@ public:
     void GetSel(int& start, int& end) const;
     void SetSel(int start, int end);
     void ReplaceSel(const std::string& text);  // like typing it, one change notification
+    // The program's own append: drops the first dropBytes bytes, adds text at the end and puts
+    // the caret there, without a change notification, and without the whole text drawn again.
+    void AppendText(const std::string& text, int dropBytes = 0);
     // The most characters the user can type (0: no limit); the program's own texts are not cut.
     void LimitText(int chars = 0) {
         if (m_ws == nullptr) return;

@@ -85,8 +85,16 @@ void CQuillonView::Bind(CWnd& frame, int id, TrafficLog& traffic, CConnectionBar
 
 void CQuillonView::Refresh() {
     if (m_traffic == nullptr || GetSafeHwnd() == nullptr || m_taking) return;
-    SetWindowText(m_traffic->Text());
-    const int end = static_cast<int>(m_traffic->Text().size());
+    const std::string& text = m_traffic->Text();
+    const TrafficLog::TextChange& change = m_traffic->LastChange();
+    // A view that held the text before the append takes only the change: a burst of replies
+    // must not draw the whole log once per line.
+    if (change.appended && GetSafeHwnd()->text.size() + change.added == text.size() + change.dropped) {
+        AppendText(text.substr(text.size() - change.added), static_cast<int>(change.dropped));
+        return;
+    }
+    SetWindowText(text);
+    const int end = static_cast<int>(text.size());
     SetSel(end, end);  // the last line in view
 }
 

@@ -55,6 +55,7 @@ void TrafficLog::AppendLine(const std::string& line) {
     text_ += line;
     text_ += "\r\n";
     crlf_ += CountCrLf(line) + 1;
+    last_ = TextChange{true, cut, line.size() + 2};
     Changed();
 }
 
@@ -68,12 +69,14 @@ void TrafficLog::LogToFile(const std::string& line) {
 void TrafficLog::Clear() {
     text_.clear();
     crlf_ = 0;
+    last_ = TextChange{};
     Changed();
 }
 
 void TrafficLog::ReplaceText(std::string text) {
     text_ = std::move(text);
     crlf_ = CountCrLf(text_);
+    last_ = TextChange{};
     Changed();
 }
 

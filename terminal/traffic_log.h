@@ -1,8 +1,9 @@
 #pragma once
 // What the traffic view shows: every command sent (upper-cased), every reply and every script
 // message as one line, newest last, at most 1000 lines; optionally each shown line is also
-// appended to the log file. The view window renders Text() and scrolls to its end whenever
-// the listener fires.
+// appended to the log file. Whenever the listener fires the view window brings itself in step
+// with Text() (after an append, by the change alone) and scrolls to its end.
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -33,6 +34,15 @@ public:
 
     void SetChangedListener(std::function<void()> listener) { changed_ = std::move(listener); }
 
+    // The change the listener hears of: an append took `dropped` bytes off the front and added
+    // the last `added` bytes; any other change replaced the whole text.
+    struct TextChange {
+        bool appended = false;
+        size_t dropped = 0;
+        size_t added = 0;
+    };
+    const TextChange& LastChange() const { return last_; }
+
     // True for a line the view neither shows nor logs: "(FCT n ...)" with n not 0.
     static bool IsHiddenLine(const std::string& line);
 
@@ -42,6 +52,7 @@ private:
     std::string logPath_;
     std::string text_;
     int crlf_ = 0;
+    TextChange last_;
     bool logToFile_ = false;
     std::function<void()> changed_;
 };

@@ -189,9 +189,17 @@ void QtBackend::WindowChanged(fw::Window& w, fw::Change what) {
             edit->setMaxLength(w.textLimit > 0 ? w.textLimit : 32767);
 }
 
+void QtBackend::EditAppended(fw::Window& edit, const std::string& dropped, const std::string& added) {
+    if (Node* n = d_->NodeOf(&edit))
+        d_->ApplyAppend(*n, dropped, added);
+    else
+        fw::Backend::EditAppended(edit, dropped, added);
+}
+
 void QtBackend::Repaint(fw::Window& w) {
     Node* n = d_->NodeOf(&w);
     if (n == nullptr || !n->frame->isVisible()) return;
+    d_->FlushAppendsWithin(w);
     // Whatever changed is marked for painting already: paint it now, not when the loop comes
     // round (only that, as Windows paints only the invalid region).
     QCoreApplication::sendPostedEvents(n->frame->window(), QEvent::UpdateRequest);

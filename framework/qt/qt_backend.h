@@ -27,6 +27,7 @@ public:
     void WindowCreated(fw::Window& dialog) override;
     void WindowDestroying(fw::Window& w) override;
     void WindowChanged(fw::Window& w, fw::Change what) override;
+    void EditAppended(fw::Window& edit, const std::string& dropped, const std::string& added) override;
     void Repaint(fw::Window& w) override;
     void Centre(fw::Window& top, const fw::Window* relativeTo) override;
     void Activated(fw::Window* top) override;

@@ -73,6 +73,11 @@ struct Node : QObject {
     int blocks = 0;              // top-level: message boxes and file dialogs open over it
     int syncing = 0;             // > 0 while the backend itself changes the widget
     bool rowsCheckPending = false;  // list views: a full comparison of the rows is due
+    // Multi-line edits: appends the widget has not taken yet (they go in once the loop comes
+    // round): characters to cut from the front of the widget's text, then the text to add.
+    bool appendPending = false;
+    int cutPending = 0;
+    QString addPending;
     QPointer<QWidget> ownerFrame;  // top-level: its owner's window, for stacking
 };
 
@@ -92,6 +97,11 @@ struct QtBackend::Impl {
     void FinishDialog(Node& dialog);  // buddies, accessible names, stacking of group boxes
     void Apply(Node& n, fw::Change what);
     void ApplyAll(Node& n);
+    void ApplyAppend(Node& n, const std::string& dropped, const std::string& added);
+    // keepCaret: the widget's caret stays where the edits move it (the user has just placed
+    // it); otherwise a window caret at the end of the text puts it at the end, in view.
+    void FlushAppends(Node& n, bool keepCaret);
+    void FlushAppendsWithin(fw::Window& w);
     void UpdateAccessibleNames(Node& dialog);
     void ApplyTabs(Node& sheet);
     void ApplySysMenu(Node& top);

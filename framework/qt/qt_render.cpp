@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "framework/access.h"
 #include "framework/input.h"
@@ -726,6 +727,66 @@ void QtBackend::Impl::ApplyAll(Node& n) {
     Apply(n, Change::Visible);
 }
 
+void QtBackend::Impl::ApplyAppend(Node& n, const std::string& dropped, const std::string& added) {
+    const Window& w = *n.w;
+    auto* e = w.kind == Kind::Edit && MultiLine(w) ? static_cast<QPlainTextEdit*>(n.widget) : nullptr;
+    const int shown = e != nullptr ? e->document()->characterCount() - 1 - n.cutPending : 0;
+    const int cut = e != nullptr ? static_cast<int>(CrLfToLf(Q(dropped)).size()) : 0;
+    // A cut inside a CR LF pair or a UTF-8 sequence shows differently from the whole text.
+    auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    const std::size_t kept = w.text.size() - added.size();
+    const bool splitFront = !dropped.empty() && kept > 0 && (continuation(w.text[0]) || (dropped.back() == '\r' && w.text[0] == '\n'));
+    const bool splitEnd = kept > 0 && !added.empty() && (continuation(added[0]) || (w.text[kept - 1] == '\r' && added[0] == '\n'));
+    if (e == nullptr || splitFront || splitEnd || cut > shown + n.addPending.size()) {
+        Apply(n, Change::Text);
+        Apply(n, Change::Selection);
+        return;
+    }
+    // A burst of appends costs one edit of the widget, not a layout per line.
+    if (cut <= shown) {
+        n.cutPending += cut;
+    } else {
+        n.cutPending += shown;
+        n.addPending.remove(0, cut - shown);
+    }
+    n.addPending += CrLfToLf(Q(added));
+    if (n.appendPending) return;
+    n.appendPending = true;
+    QTimer::singleShot(0, &n, [this, &n] { FlushAppends(n, false); });
+}
+
+void QtBackend::Impl::FlushAppends(Node& n, bool keepCaret) {
+    if (!n.appendPending) return;
+    n.appendPending = false;
+    const int cut = std::exchange(n.cutPending, 0);
+    const QString add = std::exchange(n.addPending, QString());
+    if (n.w == nullptr) return;
+    const Window& w = *n.w;
+    auto* e = static_cast<QPlainTextEdit*>(n.widget);
+    QTextDocument* doc = e->document();
+    Syncing guard(n);
+    // As with a whole new text, Qt keeps no undo of the program's own changes.
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    // Two edits, not one block: a change from the first line to the last would make Qt lay out
+    // every line again.
+    QTextCursor cursor(doc);
+    if (cut > 0) {
+        cursor.setPosition(cut, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(add);
+    doc->setUndoRedoEnabled(undo);
+    const int end = static_cast<int>(w.text.size());
+    if (!keepCaret && w.selStart == end && w.selEnd == end) e->setTextCursor(cursor);  // the last line in view
+}
+
+void QtBackend::Impl::FlushAppendsWithin(Window& w) {
+    if (Node* n = NodeOf(&w)) FlushAppends(*n, false);
+    for (auto& child : w.children) FlushAppendsWithin(*child);
+}
+
 void QtBackend::Impl::ApplyEnabledTop(Node& top) {
     const bool enable = top.w->Enabled() && top.blocks == 0;
     if (top.frame->isEnabled() == enable) return;
@@ -786,6 +847,17 @@ void QtBackend::Impl::Apply(Node& n, Change what) {
         return;
     }
 
+    // Appends that wait for the loop go in first: what follows works on the whole text, which
+    // a new text replaces.
+    if (n.appendPending) {
+        if (what == Change::Text) {
+            n.appendPending = false;
+            n.cutPending = 0;
+            n.addPending.clear();
+        } else {
+            FlushAppends(n, false);
+        }
+    }
     switch (what) {
     case Change::Visible: widget->setVisible(w.Visible()); break;
     case Change::Enabled: widget->setEnabled(w.Enabled()); break;
@@ -1247,6 +1319,7 @@ void QtBackend::Impl::UserClick(Node& n) {
 
 void QtBackend::Impl::UserEdited(Node& n) {
     if (n.syncing || n.w == nullptr) return;
+    FlushAppends(n, true);
     Window* w = n.w;
     QString text;
     int caret = 0;
@@ -1265,6 +1338,7 @@ void QtBackend::Impl::UserEdited(Node& n) {
 
 void QtBackend::Impl::UserSelectionInEdit(Node& n) {
     if (n.syncing || n.w == nullptr) return;
+    FlushAppends(n, true);  // the user's caret, moved along with the text
     Window& w = *n.w;
     if (auto* e = qobject_cast<QPlainTextEdit*>(n.widget)) {
         const QTextCursor cursor = e->textCursor();

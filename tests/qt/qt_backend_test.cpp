@@ -10,11 +10,13 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextDocument>
 #include <filesystem>
 #include <thread>
 
@@ -564,6 +566,109 @@ TEST_F(QtBackendTest, SheetTabsFollowThePagesAndTheMenuSendsSystemCommands) {
     ASSERT_TRUE(WaitFor([&] { return sheet.abouts == 1; }));
     menu->actions().first()->trigger();  // Close: the default handling destroys the window
     ASSERT_TRUE(WaitFor([&] { return sheet.GetSafeHwnd() == nullptr; }));
+}
+
+// --- appends to a multi-line edit -----------------------------------------------------------
+
+constexpr int IDD_QT_LOG = 9400, IDC_LOG = 9401;
+
+// What a multi-line edit shows of a whole text set at once.
+QString WholeText(const std::string& text) {
+    QTextDocument doc;
+    doc.setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).replace("\r\n", "\n"));
+    return doc.toPlainText();
+}
+
+class LogEditTest : public qttest::QtTest {
+protected:
+    void SetUp() override {
+        QtTest::SetUp();
+        static const std::vector<fw::DialogTemplate> templates = {
+            {IDD_QT_LOG, "Log", 200, 100, WS_CAPTION | WS_SYSMENU,
+             {{IDC_LOG, Kind::Edit, "", {0, 0, 200, 100}, WS_VSCROLL | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY}}}};
+        fw::RegisterDialogTemplates(templates);
+        ASSERT_TRUE(dlg.Create(IDD_QT_LOG));
+        dlg.ShowWindow(SW_SHOW);
+        edit = static_cast<CEdit*>(dlg.GetDlgItem(IDC_LOG));
+        widget = Widget<QPlainTextEdit>(dlg, IDC_LOG);
+        ASSERT_TRUE(edit != nullptr && widget != nullptr);
+    }
+    void TearDown() override {
+        dlg.DestroyWindow();
+        QtTest::TearDown();
+    }
+
+    CDialog dlg;
+    CEdit* edit = nullptr;
+    QPlainTextEdit* widget = nullptr;
+};
+
+// Appended piecewise, the widget shows what the whole text would, with the caret at the end:
+// also where a cut or an append splits a CR LF pair or a UTF-8 sequence, and where a drop
+// reaches into text the widget has not taken yet.
+TEST_F(LogEditTest, AppendsShowWhatTheWholeTextWould) {
+    struct Step {
+        std::string add;
+        int drop;
+    };
+    const struct {
+        const char* name;
+        std::string initial;
+        std::vector<Step> steps;
+        std::string text;
+    } cases[] = {
+        {"lines in, the oldest out", "a\r\nb\r\n", {{"c\r\n", 3}, {"d\r\n", 3}}, "c\r\nd\r\n"},
+        {"a drop into text still waiting", "ab", {{"cd", 1}, {"ef", 2}}, "def"},
+        {"more dropped than there is", "ab\r\n", {{"c", 99}}, "c"},
+        {"a cut inside CR LF", "a\r\nb\r\n", {{"c\r\n", 2}}, "\nb\r\nc\r\n"},
+        {"CR LF joined by the append", "a\r", {{"\nb", 0}}, "a\r\nb"},
+        {"a cut inside a UTF-8 sequence", "\xC3\xA9\r\nz", {{"!", 1}}, "\xA9\r\nz!"},
+        {"a lone CR", "a\rb\r\n", {{"c\r", 2}}, "b\r\nc\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->SetWindowText(c.initial);
+        Settle();
+        for (const Step& step : c.steps) edit->AppendText(step.add, step.drop);
+        EXPECT_EQ(edit->GetWindowText(), c.text);
+        Settle();
+        EXPECT_EQ(widget->toPlainText(), WholeText(c.text));
+        EXPECT_TRUE(widget->textCursor().atEnd());
+        EXPECT_FALSE(widget->document()->isUndoAvailable());
+    }
+}
+
+// Appends the widget has not taken yet give way to whatever comes next: a selection or a new
+// text by the program, a repaint asked for while the program keeps the loop busy, and a caret
+// the user places.
+TEST_F(LogEditTest, WaitingAppendsGoInBeforeTheNextChange) {
+    edit->SetWindowText("one\r\n");
+    edit->AppendText("two\r\n");
+    edit->SetSel(0, 3);
+    EXPECT_EQ(widget->toPlainText(), "one\ntwo\n");
+    EXPECT_EQ(widget->textCursor().selectedText(), "one");
+
+    edit->AppendText("three\r\n", 5);
+    edit->SetWindowText("new\r\n");
+    Settle();
+    EXPECT_EQ(widget->toPlainText(), "new\n");
+
+    edit->AppendText("more\r\n");
+    dlg.UpdateWindow();
+    EXPECT_EQ(widget->toPlainText(), "new\nmore\n");
+    EXPECT_TRUE(widget->textCursor().atEnd());
+
+    // A click in the text the widget still shows, after the "m" of "more": the caret stays
+    // there as the line above goes.
+    edit->AppendText("last\r\n", 5);
+    QTextCursor click = widget->textCursor();
+    click.setPosition(5);
+    widget->setTextCursor(click);
+    int start = -1, end = -1;
+    edit->GetSel(start, end);
+    EXPECT_EQ(widget->toPlainText(), "more\nlast\n");
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 1);
 }
 
 }  // namespace

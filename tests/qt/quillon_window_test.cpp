@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -85,6 +87,34 @@ TEST_F(QuillonQtTest, ConnectsSendsAndShowsTheTraffic) {
 
     Settle();
     EXPECT_TRUE(Top(*frame)->grab().save(QT_TEST_OUTPUT_DIR "/quillon_window.png"));
+}
+
+// A burst of replies past the cap: the view shows exactly the traffic's newest 1000 lines and
+// is scrolled to the last.
+TEST_F(QuillonQtTest, ABurstOfRepliesShowsTheNewest1000Lines) {
+    frame = std::make_unique<CMainFrame>(*settings, dir + "/quillon.log");
+    fw::SetMainWindow(frame.get());
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+    static_cast<CIPAddressCtrl*>(frame->GetDlgItem(kAddressControlId))->SetAddress(127, 0, 0, 1);
+    frame->SetDlgItemText(kPortBoxId, std::to_string(server->Port(0)));
+    ASSERT_TRUE(frame->ExecuteCommand(kCmdConnect));
+    ASSERT_TRUE(server->WaitForAccepted(1, 5000));
+
+    std::string burst;
+    for (int i = 1; i <= 1500; ++i) burst += "(SST " + std::to_string(i) + ")";
+    server->SendRaw(burst);
+    auto* view = Widget<QPlainTextEdit>(*frame, kViewId);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return view->toPlainText().endsWith("(SST 1500)\n"); }));
+    const QStringList lines = view->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 1001);  // the last line is the empty one after the last CR LF
+    EXPECT_EQ(lines.front(), "(SST 501)");
+    EXPECT_EQ(view->toPlainText(), QString::fromStdString(frame->Session().Traffic().Text()).replace("\r\n", "\n"));
+    Settle();
+    EXPECT_GT(view->verticalScrollBar()->value(), 0);
+    const QTextCursor last(view->document()->findBlockByNumber(999));
+    EXPECT_TRUE(view->viewport()->rect().contains(view->cursorRect(last)));
+    EXPECT_TRUE(view->viewport()->rect().contains(view->cursorRect()));
 }
 
 // The frame has a sizing border: made wider, the view grows with it and the bar lays its row

@@ -380,6 +380,34 @@ TEST_F(QuillonWindowTest, UndoRevertsTheLastCutUntilTheTrafficChanges) {
     EXPECT_EQ(traffic.Text(), "(SST 1)\r\n(SST 2)\r\n");
 }
 
+// A burst of replies past the cap: the view holds exactly the traffic's newest 1000 lines with
+// the caret at the end, also once the view's own edit has become the traffic.
+TEST_F(QuillonWindowTest, ABurstOfRepliesLeavesTheNewest1000LinesInTheView) {
+    ConnectFromBar();
+    std::string burst;
+    for (int i = 1; i <= 1500; ++i) burst += "(SST " + std::to_string(i) + ")";
+    server->SendRaw(burst);
+    CQuillonView& view = frame->View();
+    ASSERT_TRUE(PumpUntil([&] { return !ViewText().empty() && ViewText().back() == "(SST 1500)"; }));
+    const std::vector<std::string> lines = ViewText();
+    ASSERT_EQ(lines.size(), 1000u);
+    EXPECT_EQ(lines.front(), "(SST 501)");
+    EXPECT_EQ(view.GetWindowText(), frame->Session().Traffic().Text());
+    int start = 0, end = 0;
+    view.GetSel(start, end);
+    EXPECT_EQ(start, static_cast<int>(view.GetWindowText().size()));
+    EXPECT_EQ(end, start);
+
+    drv.Focus(kViewId);
+    view.SetSel(0, 11);  // "(SST 501)\r\n"
+    fw::ChooseCommand(drv, *frame, kCmdCut);
+    server->SendRaw("(SST 1501)(SST 1502)");
+    ASSERT_TRUE(PumpUntil([&] { return ViewText().back() == "(SST 1502)"; }));
+    EXPECT_EQ(view.GetWindowText(), frame->Session().Traffic().Text());
+    EXPECT_EQ(ViewText().front(), "(SST 503)");
+    EXPECT_EQ(ViewText().size(), 1000u);
+}
+
 // Save asks for a file the first time and writes the view's text raw; later saves (Ctrl+S)
 // go to the same file. A file that cannot be written is reported.
 TEST_F(QuillonWindowTest, SaveWritesTheViewToTheFileChosenFirst) {

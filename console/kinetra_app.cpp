@@ -4,6 +4,8 @@
 
 #include "console/kinetra_sheet.h"
 #include "console/kinetra_version.h"
+#include "console/pages/proj_comm.h"
+#include "platform/settings.h"
 #include "resources/kinetra/kinetra_resources.h"
 #include "resources/kinetra/login_resources.h"
 #include "resources/kinetra/select_projector_resources.h"
@@ -36,4 +38,12 @@ bool CKinetraApp::InitInstance() {
     }
     m_pMainWnd = sheet;
     return true;
+}
+
+std::string KinetraComDevicePath(int comNumber) {
+    plat::SettingsStore store(kProjCommSettingsProgram);
+    std::string path;
+    if (store.GetString(kSerialPortsSettingsKey, "COM" + std::to_string(comNumber), &path) && !path.empty())
+        return path;
+    return "/dev/ttyS" + std::to_string(comNumber - 1);
 }

@@ -66,9 +66,10 @@ bool LoginToProjector(CWnd* owner, const std::string& userId, const std::string&
     progress->SetRange(kProgressSteps);
     progress->SetText(kProgressText);
     progress->SetPos(0);
+    // The indicator goes first: it must not stand over the box that reports the failure.
     auto fail = [&](const char* text) {
-        fw::ShowMessageBox(owner, text, kErrorTitle, MB_OK | MB_ICONSTOP);
         progress.reset();
+        fw::ShowMessageBox(owner, text, kErrorTitle, MB_OK | MB_ICONSTOP);
         return false;
     };
 

@@ -7,26 +7,9 @@
 #include "console/kinetra_app.h"
 #include "framework/qt/qt_backend.h"
 #include "platform/serial.h"
-#include "platform/settings.h"
-
-namespace {
-
-// COM<n> is the device the settings name under SerialPorts (value "COM<n>"), else /dev/ttyS<n-1>.
-void InstallComPortSetting() {
-    plat::SetComPathResolver([](int com) {
-        plat::SettingsStore store("kinetra");
-        std::string path;
-        if (store.GetString("SOFTWARE\\Zentarix\\Kinetra\\SerialPorts", "COM" + std::to_string(com), &path) &&
-            !path.empty())
-            return path;
-        return "/dev/ttyS" + std::to_string(com - 1);
-    });
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
-    InstallComPortSetting();
+    plat::SetComPathResolver(KinetraComDevicePath);
     fwqt::QtBackend backend(argc, argv);
     fw::SetBackend(&backend);
     // For the start-up benchmark: report the first painted main window and end at once.

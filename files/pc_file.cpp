@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 
 namespace pcfile {
 
@@ -21,16 +19,6 @@ std::string SafeFileName(const std::string& projectorName) {
     for (size_t at; (at = name.find("..")) != std::string::npos;) name.erase(at, 2);
     if (name == ".") name.clear();
     return name;
-}
-
-std::string FileNamePart(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderPart(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 bool StampFromUtc(time_t utc, uint8_t stamp[7]) {
@@ -48,91 +36,12 @@ bool StampFromUtc(time_t utc, uint8_t stamp[7]) {
     return true;
 }
 
-// ---- CFetchFile ------------------------------------------------------------------------------
-
-bool CFetchFile::Open(const std::string& chosen) {
-    Discard();
-    if (FileNamePart(chosen).empty()) return false;
-    // A symbolic link is followed, as writing through it would: the file it names is replaced
-    // and the link stays.
-    std::string target = chosen;
-    struct stat link {};
-    if (lstat(chosen.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (char* real = realpath(chosen.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    const std::string name = FileNamePart(target);
-    // A file that could not be opened for writing is not replaced either.
-    struct stat existing {};
-    if (stat(target.c_str(), &existing) == 0 && (!S_ISREG(existing.st_mode) || access(target.c_str(), W_OK) != 0))
-        return false;
-    // Beside the target, so that the rename stays within one file system; short enough for the
-    // longest names.
-    std::string path = FolderPart(target) + "." + name.substr(0, 200) + ".part-XXXXXX";
-    const int fd = mkostemp(path.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    // The finished file gets the mode an existing one has, else what a new file would get.
-    mode_t mode;
-    if (stat(target.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    fchmod(fd, mode);
-    fd_ = fd;
-    target_ = target;
-    temp_ = path.data();
-    return true;
-}
-
-bool CFetchFile::Write(const void* data, size_t size) {
-    if (fd_ < 0) return false;
-    const auto* p = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd_, p, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool CFetchFile::Commit() {
-    if (fd_ < 0) return false;
-    const bool closed = ::close(fd_) == 0;
-    fd_ = -1;
-    if (!closed || std::rename(temp_.c_str(), target_.c_str()) != 0) {
-        ::unlink(temp_.c_str());
-        temp_.clear();
-        return false;
-    }
-    temp_.clear();
-    return true;
-}
-
-void CFetchFile::Discard() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-    if (!temp_.empty()) {
-        ::unlink(temp_.c_str());
-        temp_.clear();
-    }
-}
-
 // ---- CSendFile -------------------------------------------------------------------------------
 
 bool CSendFile::Open(const std::string& path) {
     Close();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO is refused below, not waited for.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

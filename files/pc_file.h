@@ -7,6 +7,8 @@
 #include <ctime>
 #include <string>
 
+#include "platform/file_io.h"
+
 namespace pcfile {
 
 // The projector's sizes are 32-bit: a file this large or larger cannot be sent.
@@ -16,36 +18,16 @@ constexpr uint64_t kTooLargeSize = 0x100000000ull;
 // "..", path separators and control characters removed.
 std::string SafeFileName(const std::string& projectorName);
 
-// The last path component ("" for a path ending in a separator).
-std::string FileNamePart(const std::string& path);
-// The path up to and including its last separator ("" without one).
-std::string FolderPart(const std::string& path);
+using plat::FileNamePart;
+using plat::FolderPart;
 
 // Seconds since the epoch as second, minute, hour, day, month (1-12), year within the century
 // and century, in UTC.
 bool StampFromUtc(time_t utc, uint8_t stamp[7]);
 
-// A file fetched from the projector. Open creates a temporary file in the target's folder (for a
-// symbolic link, the folder of the file it names); Commit renames it over that file; anything
-// else (Discard, destruction) removes it, so that a refused or broken transfer leaves an existing
-// file as it was.
-class CFetchFile {
-public:
-    CFetchFile() = default;
-    ~CFetchFile() { Discard(); }
-    CFetchFile(const CFetchFile&) = delete;
-    CFetchFile& operator=(const CFetchFile&) = delete;
-
-    bool Open(const std::string& target);
-    bool Write(const void* data, size_t size);  // the whole block, or false
-    bool Commit();
-    void Discard();
-
-private:
-    int fd_ = -1;
-    std::string target_;
-    std::string temp_;
-};
+// A file fetched from the projector: written beside its target and renamed over it only once
+// complete, so that a refused or broken transfer leaves an existing file as it was.
+using CFetchFile = plat::AtomicFile;
 
 // A file sent to the projector, read from the start.
 class CSendFile {

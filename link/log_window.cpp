@@ -1,13 +1,14 @@
 #include "link/log_window.h"
 
-#include <cstdio>
 #include <filesystem>
 
 #include "platform/clock.h"
+#include "platform/file_io.h"
 #include "resources/kinetra/kinetra_resources.h"
 
 namespace {
 const char* const kTimeFormat = "%Y/%m/%d  %I:%M:%S %p";
+constexpr size_t kDumpChunkBytes = 64 * 1024;  // rows are written in pieces of about this size
 }
 
 BEGIN_MESSAGE_MAP(CLogWindow, CDialog)
@@ -83,17 +84,27 @@ void CLogWindow::DumpLogToFile() {
     std::filesystem::current_path(savedDir, ec);  // the dialog moves it to the chosen folder
     if (answer != IDOK) return;
 
-    std::FILE* file = std::fopen(dlg.GetPathName().c_str(), "wb");
-    if (file == nullptr) {
+    // Written beside the chosen file and put in its place only when complete: a full disk leaves
+    // the earlier file as it was.
+    plat::AtomicFile file;
+    if (!file.Open(dlg.GetPathName())) {
         MessageBox("ERROR: File could not be opened !!", "ERROR", MB_OK | MB_ICONSTOP);
         return;
     }
     const int rows = m_list.GetItemCount();
-    for (int i = 0; i < rows; ++i) {
-        const std::string line = m_list.GetItemText(i, 0) + " -- " + m_list.GetItemText(i, 1) + "\r\n";
-        std::fwrite(line.data(), 1, line.size(), file);
+    std::string chunk;
+    bool written = true;
+    for (int i = 0; i < rows && written; ++i) {
+        chunk += m_list.GetItemText(i, 0) + " -- " + m_list.GetItemText(i, 1) + "\r\n";
+        if (chunk.size() >= kDumpChunkBytes || i + 1 == rows) {
+            written = file.Write(chunk);
+            chunk.clear();
+        }
     }
-    std::fclose(file);
+    if (!written || !file.Commit()) {
+        file.Discard();
+        MessageBox("ERROR: File could not be written !!", "ERROR", MB_OK | MB_ICONSTOP);
+    }
 }
 
 int CLogWindow::GetRowCount() const { return m_list.GetItemCount(); }

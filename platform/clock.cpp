@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <vector>
@@ -21,9 +22,20 @@ void SleepMs(int ms) {
     }
 }
 
+namespace {
+std::atomic<long long> g_fixedTime{-1};
+}
+
+std::time_t CalendarNow() {
+    const long long fixed = g_fixedTime.load(std::memory_order_relaxed);
+    return fixed != -1 ? static_cast<std::time_t>(fixed) : std::time(nullptr);
+}
+
+void FixCalendarTime(std::time_t t) { g_fixedTime.store(static_cast<long long>(t), std::memory_order_relaxed); }
+
 std::string FormatLocalTime(const char* format, std::time_t t) {
     if (format == nullptr || *format == '\0') return std::string();
-    if (t == static_cast<std::time_t>(-1)) t = std::time(nullptr);
+    if (t == static_cast<std::time_t>(-1)) t = CalendarNow();
     std::tm local{};
     if (localtime_r(&t, &local) == nullptr) return std::string();
     // strftime() returns 0 both for "too small" and for an empty result; a trailing blank

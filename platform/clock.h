@@ -18,7 +18,12 @@ inline bool TickAfter(uint32_t a, uint32_t b) { return TickDiff(a, b) > 0; }
 
 void SleepMs(int ms);
 
-// strftime() of a local calendar time; when t is -1, of the current time.
+// The current calendar time, as time() gives it, unless a test has fixed it.
+std::time_t CalendarNow();
+// Fixes what CalendarNow gives, for texts that show the time; -1: the system's time again.
+void FixCalendarTime(std::time_t t);
+
+// strftime() of a local calendar time; when t is -1, of CalendarNow().
 std::string FormatLocalTime(const char* format, std::time_t t = static_cast<std::time_t>(-1));
 
 }  // namespace plat

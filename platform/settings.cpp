@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/file_io.h"
 
 // File layout, one entry a line, every line ending in LF:
 //   lumora-settings 1
@@ -27,6 +28,8 @@ namespace plat {
 namespace {
 
 constexpr char kHeader[] = "lumora-settings 1";
+// Far above any real store; a larger file is taken for damaged rather than read into memory.
+constexpr std::size_t kMaxFileBytes = 16u << 20;
 
 char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -243,17 +246,6 @@ bool MakeDirs(const std::string& dir, int* err) {
     return true;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Renames from to "to", never over an existing file: "to-2", "to-3"... are tried after it.
 bool RenameAside(const std::string& from, const std::string& to, std::string* used) {
     for (int n = 1; n < 100; ++n) {
@@ -346,40 +338,31 @@ bool SettingsStore::Refresh(bool force) const {
         return true;
     }
 
-    const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     std::string text;
     int err = 0;
-    if (fd < 0) {
-        err = errno;
-        if (err == ENOENT) {   // replaced by nothing in the meantime
-            keys_.clear();
-            stamp_ = FileStamp{};
-            writesHeld_ = false;
-            return true;
-        }
-    } else {
-        char buf[65536];
-        for (;;) {
-            const ssize_t n = read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) err = errno;
-            if (n <= 0) break;
-            text.append(buf, static_cast<std::size_t>(n));
-        }
-        // The stamp of what was read, not of what stat() saw a moment earlier.
-        struct stat fst{};
-        if (fstat(fd, &fst) == 0) {
+    struct stat fst{};
+    switch (ReadRegularFile(path_, kMaxFileBytes, &text, &fst, &err)) {
+        case ReadResult::Ok:
             now.dev = fst.st_dev;
             now.ino = fst.st_ino;
             now.size = static_cast<unsigned long long>(fst.st_size);
             now.mtimeSec = fst.st_mtim.tv_sec;
             now.mtimeNsec = fst.st_mtim.tv_nsec;
-        }
-        close(fd);
-    }
-    if (err != 0) {
-        SetAside("cannot be read: " + ErrText(err));
-        return false;
+            break;
+        case ReadResult::Missing:   // replaced by nothing in the meantime
+            keys_.clear();
+            stamp_ = FileStamp{};
+            writesHeld_ = false;
+            return true;
+        case ReadResult::NotRegular:
+            SetAside("not a regular file");
+            return false;
+        case ReadResult::TooLarge:
+            SetAside("larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
+            return false;
+        case ReadResult::Failed:
+            SetAside("cannot be read: " + ErrText(err));
+            return false;
     }
     std::string why;
     if (!Parse<KeyMap, Value>(text, &keys_, &why)) {
@@ -451,31 +434,18 @@ bool SettingsStore::Save() {
         }
     }
 
-    const std::size_t slash = path_.rfind('/');
-    std::string tmp = path_.substr(0, slash + 1) + "." + path_.substr(slash + 1) + ".tmp-XXXXXX";
-    const int fd = mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        LogLine("Settings file " + path_ + " could not be written: " + ErrText(errno));
+    if (text.size() > kMaxFileBytes) {   // it would be refused as damaged when read back
+        LogLine("Settings file " + path_ + " was not written: larger than " + std::to_string(kMaxFileBytes >> 20) +
+                " MiB");
         return false;
     }
-    int err = 0;
-    struct stat st{};
-    if (!WriteAll(fd, text)) err = errno ? errno : EIO;
-    if (err == 0 && fsync(fd) != 0) err = errno;
-    if (err == 0 && fstat(fd, &st) != 0) err = errno;
-    if (close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && rename(tmp.c_str(), path_.c_str()) != 0) err = errno;
-    if (err != 0) {
-        unlink(tmp.c_str());
-        LogLine("Settings file " + path_ + " could not be written: " + ErrText(err));
+    // Private to the user: the store may hold password hashes.
+    AtomicFile file;
+    if (!file.Open(path_, {.mode = 0600, .durable = true}) || !file.Write(text) || !file.Commit()) {
+        LogLine("Settings file " + path_ + " could not be written: " + ErrText(file.Error()));
         return false;
     }
-    // Make the rename itself durable.
-    const int dirFd = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
+    const struct stat& st = file.Committed();
     stamp_.exists = true;
     stamp_.dev = st.st_dev;
     stamp_.ino = st.st_ino;

@@ -16,8 +16,9 @@ public:
     explicit SettingsStore(std::string program);
 
     // Reads the file (the first Get or Set does so by itself). A missing file gives an empty
-    // store. A damaged (or unreadable) file is renamed aside (to <file>.damaged-<time>), one line
-    // is written to the logger and the store starts empty. False only when a damaged file was found.
+    // store. A damaged file (unreadable, no regular file, larger than 16 MiB, or not in the
+    // store's form) is renamed aside (to <file>.damaged-<time>), one line is written to the
+    // logger and the store starts empty. False only when a damaged file was found.
     bool Load();
 
     // Where lines about the store go (a damaged file, a failed write). Default: stderr.

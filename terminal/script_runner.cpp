@@ -4,12 +4,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 #include "framework/window.h"
 #include "platform/clock.h"
+#include "platform/file_io.h"
 
 namespace quillon {
 
@@ -265,9 +264,8 @@ void ScriptRunner::Unload() { loaded_ = false; }
 bool ScriptRunner::LoadFile(const std::string& path) {
     if (Running()) return false;
     WaitForWorker();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (plat::ReadRegularFile(path, kMaxScriptBytes, &bytes, nullptr, nullptr) != plat::ReadResult::Ok) return false;
     LoadLines(SplitScript(bytes));
     return true;
 }

@@ -8,6 +8,7 @@
 //   "(" ... ")"  send the command      CLOSE...  disconnect      OPEN...  connect
 //   LOOP n       n passes (-1: no end) WAIT n    wait n ms in 10 ms steps
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +39,8 @@ std::vector<std::string> SplitScript(const std::string& bytes);
 class ScriptRunner {
 public:
     static constexpr int32_t kReceiveTimeoutMs = 60000;
+    // Far above any script written by hand or generated; the lines are held in memory.
+    static constexpr size_t kMaxScriptBytes = 4u << 20;
 
     ScriptRunner(IScriptHost& host, ITerminalClock& clock);
     ~ScriptRunner();  // stops the worker and waits for it
@@ -48,7 +51,8 @@ public:
     void Unload();  // "no script loaded"; the lines stay until the next load
     // Reads the file by its full path. Refused while a script runs; a worker that is still
     // finishing its step is waited for first, so lines never change under it. False: the file
-    // did not open (nothing loaded, silently).
+    // did not open, is no regular file or is larger than kMaxScriptBytes (nothing loaded,
+    // silently).
     bool LoadFile(const std::string& path);
     void LoadLines(std::vector<std::string> lines);
     bool Loaded() const { return loaded_; }

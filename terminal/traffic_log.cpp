@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/file_io.h"
 #include "terminal/command_message.h"
 
 namespace quillon {
@@ -81,10 +82,7 @@ void TrafficLog::ReplaceText(std::string text) {
 }
 
 bool TrafficLog::SaveTo(const std::string& path) const {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    const bool ok = WriteAll(fd, text_);
-    return ::close(fd) == 0 && ok;
+    return plat::WriteFileAtomically(path, text_, {}, nullptr);
 }
 
 void TrafficLog::Changed() {

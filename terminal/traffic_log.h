@@ -26,7 +26,8 @@ public:
     const std::string& Text() const { return text_; }
     // Lines as the view's text control counts them: the CR LF pairs plus one.
     int LineCount() const { return crlf_ + 1; }
-    bool SaveTo(const std::string& path) const;  // the text unchanged
+    // The text unchanged, in place of the file only once all of it is written.
+    bool SaveTo(const std::string& path) const;
 
     bool LogToFileOn() const { return logToFile_; }
     void SetLogToFile(bool on) { logToFile_ = on; }

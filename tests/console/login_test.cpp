@@ -222,8 +222,17 @@ TEST_F(LoginDlgTest, FailedAttemptsShowTheirStepsTextAndStillCloseWithOk) {
         CProjectorLoginDlg dlg(&Page());
         drv.ExpectMessageBox(ErrorBox(a->box, dlg));
         const size_t boxesBefore = drv.MessageBoxes().size();
+        drv.ClearTranscript();
         EXPECT_EQ(Run(dlg, [&] { TypeAndOk("operator", a->password); }), IDOK);
         EXPECT_EQ(drv.MessageBoxes().size(), boxesBefore + 1);
+        // The indicator is gone before the box appears.
+        const std::string indicator = std::to_string(IDD_PROGRESS_INDICATOR);
+        Lines shown;
+        for (const std::string& line : drv.Transcript()) {
+            if (line == "create " + indicator || line == "destroy " + indicator) shown.push_back(line);
+            if (line.starts_with("messagebox ")) shown.push_back("messagebox");
+        }
+        EXPECT_EQ(shown, (Lines{"create " + indicator, "destroy " + indicator, "messagebox"}));
         std::string id = "kept", password = "kept";
         EXPECT_FALSE(dlg.GetResult(id, password));
         EXPECT_EQ(id + "/" + password, "kept/kept");

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/kinetra_app.h"
 #include "resources/kinetra/kinetra_resources.h"
 #include "resources/kinetra/login_resources.h"
 #include "resources/kinetra/select_projector_resources.h"
@@ -153,6 +154,27 @@ TEST_F(ProjCommFastTest, SerialPortFailuresShowTheirBoxesAndLogLines) {
     EXPECT_EQ(log.back(), "*** ERROR ***    ERROR: Projector not responding !!");
 }
 
+// The program's own resolver: COM<n> is /dev/ttyS<n-1> unless the settings name another device
+// for it under SerialPorts.
+TEST_F(ProjCommTest, SerialPortsSettingNamesTheDeviceOfAComPort) {
+    sim::Projector& projector = Start();
+    plat::SetComPathResolver(KinetraComDevicePath);
+    EXPECT_EQ(plat::ComDevicePath(1), "/dev/ttyS0");
+    EXPECT_EQ(plat::ComDevicePath(4), "/dev/ttyS3");
+    plat::SettingsStore store(kProjCommSettingsProgram);
+    ASSERT_TRUE(store.SetString(kSerialPortsSettingsKey, "COM3", projector.SerialPath()));
+    ASSERT_TRUE(store.SetString(kSerialPortsSettingsKey, "COM2", ""));  // empty: the default
+    EXPECT_EQ(plat::ComDevicePath(2), "/dev/ttyS1");
+    EXPECT_EQ(plat::ComDevicePath(3), projector.SerialPath());
+
+    drv.Type(IDC_PC_COM_PORT, "3");
+    drv.Click(IDC_SERIAL_PORT);
+    ASSERT_EQ(g_link.linkType, LINK_SERIAL);
+    EXPECT_EQ(g_link.comPort, 3);
+    EXPECT_EQ(Log(), (Texts{"COM3 Opened: 115200 baud"}));
+    EXPECT_EQ(projector.SerialBaud(), 115200);
+}
+
 TEST_F(ProjCommTest, ComPortOutsideOneToFourIsRefusedAndNothingOpens) {
     sim::Projector& projector = Start();
     drv.Type(IDC_PC_COM_PORT, "5");
@@ -286,11 +308,15 @@ TEST_F(ProjCommTest, APortThatAcceptsButDoesNotAnswerIsAlreadyInUse) {
                      "*** ERROR ***    ERROR: OEM Ethernet Port is already in use !!"}));
 }
 
+// Four connects are tried, each under its own step of the indicator, before the page gives up.
 TEST_F(ProjCommTest, APortNobodyListensOnCannotBeOpened) {
     Start();
     IpCtrl().SetAddress(address_ + 1);  // the simulator listens on its own address only
     drv.ExpectMessageBox(Error("Could not open Server Ethernet Port !!"));
+    linktest::ProgressRecorder progress(drv.Backend());
     drv.Click(IDC_SERVER_ETHERNET_PORT);
+    EXPECT_EQ(progress.Seen("range"), Texts{"range 0..4"});
+    EXPECT_EQ(progress.Seen("pos"), (Texts{"pos 1", "pos 2", "pos 3", "pos 4"}));
     EXPECT_EQ(g_link.linkType, LINK_NONE);
     EXPECT_EQ(Checked(IDC_SERVER_ETHERNET_PORT), 0);
     EXPECT_EQ(Log(), (Texts{"*** ERROR ***    ERROR: Could not open Server Ethernet Port !!"}));

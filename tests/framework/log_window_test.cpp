@@ -17,6 +17,7 @@
 #include "link/log_window.h"
 #include "platform/clock.h"
 #include "resources/kinetra/kinetra_resources.h"
+#include "tests/platform/file_faults.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ protected:
         sheet->log = log.get();
     }
     void TearDown() override {
+        plat::FixCalendarTime(-1);
         fw::DriverTest::TearDown();
         log.reset();
         sheet.reset();
@@ -169,6 +171,45 @@ TEST_F(LogWindowTest, RowAddedWhileHiddenIsThereWhenShown) {
               (std::vector<std::string>{"show 5111", "loop-begin 5111", "hide 5111", "loop-end 5111"}));
 }
 
+// The local wall-clock time of the row, whatever the zone: the clock is fixed to the moments
+// that local time names.
+std::time_t LocalMoment(int year, int month, int day, int hour, int minute, int second) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+TEST_F(LogWindowTest, DateTimeColumnShowsTheLocalTimeOnATwelveHourClock) {
+    const struct {
+        std::time_t at;
+        const char* text;
+    } rows[] = {
+        {LocalMoment(2009, 1, 15, 15, 4, 5), "2009/01/15  03:04:05 PM"},
+        {LocalMoment(2009, 1, 16, 0, 7, 9), "2009/01/16  12:07:09 AM"},
+        {LocalMoment(2010, 11, 30, 12, 59, 58), "2010/11/30  12:59:58 PM"},
+        {LocalMoment(2011, 7, 4, 9, 10, 11), "2011/07/04  09:10:11 AM"},
+    };
+    for (const auto& r : rows) {
+        plat::FixCalendarTime(r.at);
+        log->AddEntry(std::string("entry ") + r.text);
+    }
+    std::string dump;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(log->GetRowTime(i), rows[i].text);
+        dump += std::string(rows[i].text) + " -- entry " + rows[i].text + "\r\n";
+    }
+    const fs::path target = dir / "LogFile.txt";
+    ExpectSaveDialog(target.string());
+    log->DumpLogToFile();
+    EXPECT_EQ(ReadBytes(target), dump);
+}
+
 TEST_F(LogWindowTest, ShowLogWhileVisibleOnlyBringsItToTheFront) {
     ShowLogAnd([&] {
         // The sheet stays usable meanwhile; its "Show Log" only focuses the log window.
@@ -226,6 +267,32 @@ TEST_F(LogWindowTest, DumpOfAnEmptyListTruncatesToAnEmptyFile) {
     log->DumpLogToFile();
     EXPECT_TRUE(fs::exists(target));
     EXPECT_EQ(fs::file_size(target), 0u);
+}
+
+// The dump replaces the chosen file only once every row is written: a disk that fills up
+// midway leaves the earlier file whole, and a box says so.
+TEST_F(LogWindowTest, DumpThatCannotBeWrittenKeepsTheEarlierFileAndSaysSo) {
+    const fs::path target = dir / "LogFile.txt";
+    std::ofstream(target, std::ios::binary) << "older contents\r\n";
+    for (int i = 0; i < 50; ++i) log->AddEntry("000001 COM1 Opened: 115200 baud");
+    ExpectSaveDialog(target.string());
+    drv.ExpectMessageBox({.text = "ERROR: File could not be written !!", .title = "ERROR", .icon = fw::Icon::Stop,
+                          .buttons = fw::Buttons::Ok, .owner = log.get()});
+    {
+        filefaults::FileSizeLimit full(100);
+        ASSERT_TRUE(full.Ok());
+        log->DumpLogToFile();
+    }
+    EXPECT_EQ(ReadBytes(target), "older contents\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no piece left behind
+
+    // Written in full, it takes the old file's place; a reader of the old file still has it.
+    std::ifstream reader(target, std::ios::binary);
+    ExpectSaveDialog(target.string());
+    log->DumpLogToFile();
+    EXPECT_EQ(ReadBytes(target), ExpectedDump());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), std::istreambuf_iterator<char>()),
+              "older contents\r\n");
 }
 
 TEST_F(LogWindowTest, CancelledDumpWritesNothing) {

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <set>
@@ -10,6 +16,7 @@
 #include <vector>
 
 #include "platform/settings.h"
+#include "tests/platform/file_faults.h"
 
 namespace {
 
@@ -225,6 +232,89 @@ TEST_F(Settings, DamagedFileIsSetAsideWithOneLogLine) {
         fs::remove(file);
     }
     EXPECT_EQ(asideSeen.size(), damaged.size());
+}
+
+// What cannot be a settings file is set aside as damaged at once: reading it would block (a
+// FIFO) or fill the memory (a device, a huge file).
+TEST_F(Settings, FileThatIsNoRegularFileOrTooLargeIsSetAsideWithoutBeingRead) {
+    const fs::path file = dir_ / "kinetra.settings";
+    fs::create_directories(dir_);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* why;
+        fs::file_type asideType;
+    } const cases[] = {
+        {"FIFO", nullptr, "(not a regular file)", fs::file_type::fifo},
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }, "(not a regular file)",
+         fs::file_type::symlink},
+        {"folder", [&] { fs::create_directory(file); }, "(not a regular file)", fs::file_type::directory},
+        {"16 MiB and one byte", [&] {
+             WriteFile(file, "lumora-settings 1\n");
+             fs::resize_file(file, (16u << 20) + 1);
+         }, "(larger than 16 MiB)", fs::file_type::regular},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<filefaults::Fifo> fifo;
+        if (c.make) c.make();
+        else fifo.emplace(file.string(), std::chrono::seconds(30));
+        std::vector<std::string> log;
+        plat::SettingsStore s = Store(&log);
+        EXPECT_FALSE(s.Load());
+        if (fifo) EXPECT_FALSE(fifo->ReaderWasFreed());
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find(std::string("is damaged ") + c.why), std::string::npos) << log[0];
+        std::string aside;
+        for (const std::string& name : Listing(dir_))
+            if (name.rfind("kinetra.settings.damaged-", 0) == 0) aside = name;
+        ASSERT_FALSE(aside.empty());
+        EXPECT_EQ(fs::symlink_status(dir_ / aside).type(), c.asideType);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+        // The store goes on with a fresh file.
+        ASSERT_TRUE(s.SetDword("K", "A", 5));
+        plat::SettingsStore again = Store(&log);
+        uint32_t d = 0;
+        ASSERT_TRUE(again.GetDword("K", "A", &d));
+        EXPECT_EQ(d, 5u);
+        fifo.reset();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+}
+
+// A save puts a new file in place of the old one rather than writing into it, so that a write
+// cut short (the disk full, the program killed) leaves the previous file whole.
+TEST_F(Settings, SaveReplacesTheFileAndAWriteCutShortLeavesThePreviousOne) {
+    plat::SettingsStore s = Store(&log_);
+    ASSERT_TRUE(s.SetDword(kProjComm, "IpAddress", 1));
+    const fs::path file = s.FilePath();
+    const std::string first = ReadFile(file);
+    const int oldFd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(oldFd, 0);
+    ASSERT_TRUE(s.SetDword(kProjComm, "IpAddress", 2));
+    char buf[256];
+    const ssize_t n = pread(oldFd, buf, sizeof buf, 0);
+    close(oldFd);
+    EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), first);   // the old file, untouched
+    const std::string second = ReadFile(file);
+    EXPECT_NE(second, first);
+
+    {
+        filefaults::FileSizeLimit full(second.size() + 8);
+        ASSERT_TRUE(full.Ok());
+        EXPECT_FALSE(s.SetString(kProjComm, "Path", std::string(4096, 'x')));
+    }
+    EXPECT_EQ(ReadFile(file), second);
+    EXPECT_EQ(Listing(dir_), std::set<std::string>{"kinetra.settings"});   // no piece left behind
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_EQ(log_[0], "Settings file " + file.string() + " could not be written: " + std::strerror(EFBIG));
+    // Kept in memory, and written with the next change.
+    ASSERT_TRUE(s.SetDword(kProjComm, "IpAddress", 3));
+    plat::SettingsStore again = Store(&log_);
+    std::string text;
+    ASSERT_TRUE(again.GetString(kProjComm, "Path", &text));
+    EXPECT_EQ(text, std::string(4096, 'x'));
 }
 
 TEST_F(Settings, DamagedFileIsFoundWithoutAnExplicitLoad) {

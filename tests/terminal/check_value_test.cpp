@@ -108,6 +108,14 @@ TEST(PasswordHash, StoredFormVerifiesOnlyTheExactText) {
     EXPECT_TRUE(quillon::VerifyPassword(stored, "Sesame12"));
     for (const char* wrong : {"sesame12", "Sesame12 ", "Sesame1", ""}) EXPECT_FALSE(quillon::VerifyPassword(stored, wrong)) << wrong;
     EXPECT_NE(quillon::HashPassword("Sesame12", 1000), stored);  // a fresh salt each time
+    // Every byte of the stored hash counts: one differing in its first or its last byte refuses
+    // the right password.
+    for (const size_t at : {stored.rfind('$') + 1, stored.size() - 1}) {
+        std::string altered = stored;
+        altered[at] = altered[at] == '0' ? '1' : '0';
+        ASSERT_TRUE(quillon::IsPasswordHash(altered)) << altered;
+        EXPECT_FALSE(quillon::VerifyPassword(altered, "Sesame12")) << altered;
+    }
     for (const char* bad : {"", "Sesame12", "pbkdf2-sha256$0$00$00", "md5$1$00$" /*scheme*/,
                             "pbkdf2-sha256$10$zz$0000000000000000000000000000000000000000000000000000000000000000"})
         EXPECT_FALSE(quillon::IsPasswordHash(bad)) << bad;

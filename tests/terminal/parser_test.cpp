@@ -75,6 +75,12 @@ TEST(ParserTable, FieldsFromEachForm) {
         {"(& ABC 1 2 65743", kNone, 0, ABC, 0x40, 1002, 0xFFFF, {{E, 1, 0, nullptr}, {E, 2, 0, nullptr}, {G, 207, 0, nullptr}}},
         {"(& ABC 1 2 208", kNone, 4, ABC, 0x40, 1002, 0xFFFF, {{E, 1, 0, nullptr}, {E, 2, 0, nullptr}, {E, 208, 0, nullptr}}},
         {"(& ABC 1 2 207)", kNone, 3, ABC, 0x40, 1002, 0xFFFF, {{E, 1, 0, nullptr}, {E, 2, 0, nullptr}, {E, 207, 0, nullptr}}},
+        // Bytes from 0x80 count as negative: the sum of "& ABC \"", six 0x80 and "\" 1 " is -287,
+        // 225 in 8 bits (65249 in 16).
+        {"(& ABC \"" + std::string(6, '\x80') + "\" 1 225", kNone, 0, ABC, 0x40, 1002, 0xFFFF,
+         {{S, 0, 0, nullptr}, {E, 1, 0, nullptr}, {E, 225, 0, nullptr}}},
+        {"(& ABC \"" + std::string(6, '\x80') + "\" 1 65249", kNone, 4, ABC, 0x40, 1002, 0xFFFF,
+         {{S, 0, 0, nullptr}, {E, 1, 0, nullptr}, {E, 65249, 0, nullptr}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("text " + c.text.substr(0, 40) + " override " + std::to_string(c.override_));

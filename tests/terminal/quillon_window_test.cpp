@@ -12,6 +12,7 @@
 #include "terminal/quillon_dialogs.h"
 #include "terminal/quillon_version.h"
 #include "terminal_fixture.h"
+#include "tests/platform/file_faults.h"
 
 namespace {
 
@@ -428,6 +429,17 @@ TEST_F(QuillonWindowTest, SaveWritesTheViewToTheFileChosenFirst) {
     drv.ExpectMessageBox({.text = "The log could not be saved to " + dir + "/no-such-folder/x.txt."});
     fw::ChooseCommand(drv, *frame, kCmdSaveLogAs);
     EXPECT_EQ(frame->Document().GetPathName(), path);  // the failed name is not taken
+
+    // A disk that fills up midway: the file saved before stays whole, and the box says so.
+    const std::string before = termtest::ReadFile(path);
+    for (int i = 0; i < 50; ++i) traffic.AppendLine("(SST 2)");
+    drv.ExpectMessageBox({.text = "The log could not be saved to " + path + "."});
+    {
+        filefaults::FileSizeLimit full(before.size() + 10);
+        ASSERT_TRUE(full.Ok());
+        fw::PressAccelerator(drv, *frame, "S", fw::kAccelCtrl);
+    }
+    EXPECT_EQ(termtest::ReadFile(path), before);
 }
 
 // Set Font opens the font dialog on the view's font; Cancel keeps it, OK replaces it. Print

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "terminal/command_ids.h"
 #include "terminal_fixture.h"
+#include "tests/platform/file_faults.h"
 
 namespace {
 
@@ -58,6 +59,46 @@ TEST_F(ScriptTest, FileLinesOpenedThroughTheDialog) {
     drv.ExpectFileDialog({}, std::nullopt);
     session->OnOpenScript();
     EXPECT_FALSE(session->QueryCommand(quillon::kCmdStartScript).enabled);
+}
+
+// What is no script file loads nothing, at once: a FIFO is not waited on, a device or a huge
+// file is not read into memory.
+TEST_F(ScriptTest, FilesThatAreNoScriptsLoadNothing) {
+    MakeSession(clock);
+    const std::string path = dir + "/odd.spt";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    } const cases[] = {
+        {"FIFO", nullptr},
+        {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", path); }},
+        {"larger than the bound", [&] {
+             std::ofstream(path, std::ios::binary) << "(A)\r\n";
+             std::filesystem::resize_file(path, quillon::ScriptRunner::kMaxScriptBytes + 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        session->Script().LoadLines({"(OLD)"});
+        std::optional<filefaults::Fifo> fifo;
+        if (c.make) c.make();
+        else fifo.emplace(path, std::chrono::seconds(30));
+        drv.ExpectFileDialog({.save = false}, path);
+        session->OnOpenScript();
+        if (fifo) EXPECT_FALSE(fifo->ReaderWasFreed());
+        EXPECT_FALSE(session->QueryCommand(quillon::kCmdStartScript).enabled);
+        fifo.reset();
+        std::filesystem::remove(path);
+    }
+    // A script of exactly the bound loads.
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << "(A)\r\n" << std::string(quillon::ScriptRunner::kMaxScriptBytes - 5, '\n');
+    }
+    drv.ExpectFileDialog({.save = false}, path);
+    session->OnOpenScript();
+    EXPECT_EQ(session->Script().Lines(), std::vector<std::string>{"(A)"});
+    EXPECT_TRUE(session->QueryCommand(quillon::kCmdStartScript).enabled);
 }
 
 TEST_F(ScriptTest, OnePassSendsOnceWaitsAndTerminates) {

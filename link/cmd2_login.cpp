@@ -3,6 +3,7 @@
 // computed by the callers; these methods only carry them.
 #include <cstring>
 
+#include "link/cmd2_login.h"
 #include "link/cmd2_protocol.h"
 
 namespace {
@@ -62,21 +63,21 @@ int PointStep(CCmd2Protocol& lib, const Cmd2Op& op, uint8_t step, const uint8_t*
 
 // ---- CMD2_LOGIN ----
 
-int CCmd2Protocol::SetLoginStep1(uint8_t point[kCmd2PointBlockBytes]) {
-    return PointStep(*this, kLoginStep1, kCmd2ExchangeStep1, nullptr, point);
+int Cmd2LoginCommands::SetLoginStep1(uint8_t point[kCmd2PointBlockBytes]) {
+    return PointStep(Lib(), kLoginStep1, kCmd2ExchangeStep1, nullptr, point);
 }
 
-int CCmd2Protocol::SetLoginStep2(const uint8_t point[kCmd2PointBlockBytes], uint8_t reply[kCmd2PointBlockBytes]) {
-    return PointStep(*this, kLoginStep2, kCmd2ExchangeStep2, point, reply);
+int Cmd2LoginCommands::SetLoginStep2(const uint8_t point[kCmd2PointBlockBytes], uint8_t reply[kCmd2PointBlockBytes]) {
+    return PointStep(Lib(), kLoginStep2, kCmd2ExchangeStep2, point, reply);
 }
 
-int CCmd2Protocol::SetLoginStep3(const uint8_t block[kCmd2LoginBlockBytes]) {
+int Cmd2LoginCommands::SetLoginStep3(const uint8_t block[kCmd2LoginBlockBytes]) {
     return Execute(kLoginStep3, kCmd2ExchangeStep3, block, kCmd2LoginBlockBytes);
 }
 
-int CCmd2Protocol::SendLoginLevel(int flushInput) { return SendQuery(kLoginLevel, 0, flushInput); }
+int Cmd2LoginCommands::SendLoginLevel(int flushInput) { return SendQuery(kLoginLevel, 0, flushInput); }
 
-int CCmd2Protocol::ReadLoginLevelReply(int& level) {
+int Cmd2LoginCommands::ReadLoginLevelReply(int& level) {
     CProjMsg reply;
     const int result = ReadReply(kLoginLevel, reply);
     if (result != kCmd2Ok) return result;
@@ -84,29 +85,29 @@ int CCmd2Protocol::ReadLoginLevelReply(int& level) {
     return kCmd2Ok;
 }
 
-int CCmd2Protocol::QueryLoginLevel(int& level) {
+int Cmd2LoginCommands::QueryLoginLevel(int& level) {
     return QueryPair([&](int flush) { return SendLoginLevel(flush); }, [&] { return ReadLoginLevelReply(level); });
 }
 
 // ---- CMD2_KEY_TRANSFER ----
 
-int CCmd2Protocol::SetKeyTransferStep1(uint8_t point[kCmd2PointBlockBytes]) {
-    return PointStep(*this, kKeyTransferStep1, kCmd2ExchangeStep1, nullptr, point);
+int Cmd2LoginCommands::SetKeyTransferStep1(uint8_t point[kCmd2PointBlockBytes]) {
+    return PointStep(Lib(), kKeyTransferStep1, kCmd2ExchangeStep1, nullptr, point);
 }
 
-int CCmd2Protocol::SetKeyTransferStep2(const uint8_t point[kCmd2PointBlockBytes],
+int Cmd2LoginCommands::SetKeyTransferStep2(const uint8_t point[kCmd2PointBlockBytes],
                                        uint8_t reply[kCmd2PointBlockBytes]) {
-    return PointStep(*this, kKeyTransferStep2, kCmd2ExchangeStep2, point, reply);
+    return PointStep(Lib(), kKeyTransferStep2, kCmd2ExchangeStep2, point, reply);
 }
 
-int CCmd2Protocol::SetKeyTransferStep3(const uint8_t* block, size_t length) {
+int Cmd2LoginCommands::SetKeyTransferStep3(const uint8_t* block, size_t length) {
     // More than one packet holds is refused unsent (Build).
     return Execute(kKeyTransferStep3, kCmd2ExchangeStep3, block, length);
 }
 
 // ---- CMD2_KEY_QUERY and CMD2_DESTROY_KEY ----
 
-int CCmd2Protocol::GetKeyQueryList(uint32_t* ids, int& count) {
+int Cmd2LoginCommands::GetKeyQueryList(uint32_t* ids, int& count) {
     const int room = count;
     count = 0;
     CProjMsg msg;
@@ -120,7 +121,7 @@ int CCmd2Protocol::GetKeyQueryList(uint32_t* ids, int& count) {
     return kCmd2Ok;
 }
 
-int CCmd2Protocol::GetKeyQueryPortKeys(uint32_t first[4], uint32_t second[4]) {
+int Cmd2LoginCommands::GetKeyQueryPortKeys(uint32_t first[4], uint32_t second[4]) {
     CProjMsg msg;
     const int result = Execute(kKeyQueryPortKeys, kKeyQuerySelectPortKeys, msg);
     if (result != kCmd2Ok) return result;
@@ -131,10 +132,10 @@ int CCmd2Protocol::GetKeyQueryPortKeys(uint32_t first[4], uint32_t second[4]) {
     return kCmd2Ok;
 }
 
-int CCmd2Protocol::SetDestroyKeyById(uint32_t id) {
+int Cmd2LoginCommands::SetDestroyKeyById(uint32_t id) {
     const uint8_t data[4] = {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id >> 16),
                              static_cast<uint8_t>(id >> 24)};
     return Execute(kDestroyKey, kDestroyKeyOne, data, sizeof data);
 }
 
-int CCmd2Protocol::SetDestroyKeyAll() { return Execute(kDestroyKey, kDestroyKeyAll); }
+int Cmd2LoginCommands::SetDestroyKeyAll() { return Execute(kDestroyKey, kDestroyKeyAll); }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "simulator/commands.h"
+#include "simulator/commands_status.h"
 #include "simulator/projector_sim.h"
 
 namespace sim {
@@ -20,7 +21,7 @@ std::map<uint8_t, std::vector<uint8_t>> DefaultSystemStatus() {
     return {{0x00, {0, 0, 0, 0}}, {0x01, standard}, {0xFF, extended}};
 }
 
-void Projector::InstallStatusCommands() {
+void StatusCommands::Install() {
     SetHandler(kCmd2Version, [this](const Request& request, std::vector<Frame>* replies) {
         const Frame& rq = request.frame;
         std::optional<std::vector<uint8_t>> data = WithState([&](Config& c) -> std::optional<std::vector<uint8_t>> {

@@ -57,6 +57,24 @@ int ConfigByte(CCmd2Protocol& lib, uint8_t selector, uint8_t& value) {
     return lib.GetSystemConfig(selector, &value, capacity);
 }
 
+// A board's type. A projector that refuses the selector (an access NACK, the status still
+// answered) has type 0, and so, where invalidReadsZero, has one that answers it invalidly.
+int BoardType(CCmd2Protocol& lib, uint8_t selector, bool invalidReadsZero, uint8_t& type) {
+    uint8_t value;
+    switch (ConfigByte(lib, selector, value)) {
+    case kCmd2Ok: type = value; return kCmd2Ok;
+    case kCmd2NackAccess:
+        if (!AnswersStatus(lib)) return kCmd2Failed;
+        type = 0;
+        return kCmd2Ok;
+    case kCmd2InvalidReply:
+        if (!invalidReadsZero) return kCmd2Failed;
+        type = 0;
+        return kCmd2Ok;
+    default: return kCmd2Failed;
+    }
+}
+
 }  // namespace
 
 int Cmd2StatusCommands::GetSystemStatus(uint8_t* buffer, uint16_t& capacity) {
@@ -128,28 +146,11 @@ int Cmd2StatusCommands::GetSystemConfig(int selector, uint8_t* buffer, uint16_t&
 }
 
 int Cmd2StatusCommands::GetInterfaceBoardType(uint8_t& type) {
-    uint8_t value;
-    switch (ConfigByte(Lib(), kSystemConfigInterfaceBoard, value)) {
-    case kCmd2Ok: type = value; return kCmd2Ok;
-    case kCmd2NackAccess:
-        if (!AnswersStatus(Lib())) return kCmd2Failed;
-        type = 0;
-        return kCmd2Ok;
-    case kCmd2InvalidReply: type = 0; return kCmd2Ok;
-    default: return kCmd2Failed;
-    }
+    return BoardType(Lib(), kSystemConfigInterfaceBoard, true, type);
 }
 
 int Cmd2StatusCommands::GetProcessorBoardType(uint8_t& type) {
-    uint8_t value;
-    switch (ConfigByte(Lib(), kSystemConfigProcessorBoard, value)) {
-    case kCmd2Ok: type = value; return kCmd2Ok;
-    case kCmd2NackAccess:
-        if (!AnswersStatus(Lib())) return kCmd2Failed;
-        type = 0;
-        return kCmd2Ok;
-    default: return kCmd2Failed;
-    }
+    return BoardType(Lib(), kSystemConfigProcessorBoard, false, type);
 }
 
 namespace {

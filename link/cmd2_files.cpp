@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/app.h"
+#include "link/cmd2_files.h"
 #include "link/cmd2_protocol.h"
 #include "link/progress_dlg.h"
 #include "link/projector_file_type.h"
@@ -139,7 +140,7 @@ void StartProgress(CProgressIndicatorDlg* progress, int range, const CString& te
 
 }  // namespace
 
-int CCmd2Protocol::ReadProjectorFile(int fileType, const CString& name, uint8_t* buffer, uint32_t& size,
+int Cmd2FileCommands::ReadProjectorFile(int fileType, const CString& name, uint8_t* buffer, uint32_t& size,
                                      CProgressIndicatorDlg* progress) {
     if (name.size() > kReadNameMax || buffer == nullptr) return kCmd2Failed;
     const CString description = ReadDescription(fileType, name);
@@ -187,7 +188,7 @@ int CCmd2Protocol::ReadProjectorFile(int fileType, const CString& name, uint8_t*
     return kCmd2Ok;
 }
 
-int CCmd2Protocol::WriteProjectorFile(int fileType, const CString& name, const uint8_t timeStamp[7],
+int Cmd2FileCommands::WriteProjectorFile(int fileType, const CString& name, const uint8_t timeStamp[7],
                                       const uint8_t* data, uint32_t size, CProgressIndicatorDlg* progress) {
     if (!IsNamedType(fileType)) {
         AfxMessageBox(kWriteTypeRefused);
@@ -228,7 +229,7 @@ int CCmd2Protocol::WriteProjectorFile(int fileType, const CString& name, const u
     return kCmd2Ok;
 }
 
-int CCmd2Protocol::WriteActiveDirect(int fileType, const uint8_t* data, uint32_t size,
+int Cmd2FileCommands::WriteActiveDirect(int fileType, const uint8_t* data, uint32_t size,
                                      CProgressIndicatorDlg* progress) {
     if (!IsWriteActiveType(fileType)) {
         AfxMessageBox(kWriteActiveTypeRefused);
@@ -262,7 +263,7 @@ int CCmd2Protocol::WriteActiveDirect(int fileType, const uint8_t* data, uint32_t
     return kCmd2Ok;
 }
 
-int CCmd2Protocol::SetSelectActive(int fileType, const CString& name, CProgressIndicatorDlg* progress) {
+int Cmd2FileCommands::SetSelectActive(int fileType, const CString& name, CProgressIndicatorDlg* progress) {
     if (!IsSelectActiveType(fileType)) {
         AfxMessageBox(kSelectTypeRefused);
         return kCmd2Failed;
@@ -278,7 +279,7 @@ int CCmd2Protocol::SetSelectActive(int fileType, const CString& name, CProgressI
     return kCmd2Ok;
 }
 
-int CCmd2Protocol::GetSelectActive(int fileType, CString& name, int& flag) {
+int Cmd2FileCommands::GetSelectActive(int fileType, CString& name, int& flag) {
     if (!IsSelectQueryType(fileType)) {
         AfxMessageBox(kSelectQueryTypeRefused);
         return kCmd2Failed;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "link/cmd2_filesys.h"
 #include "link/cmd2_protocol.h"
 
 namespace {
@@ -64,35 +65,35 @@ int TakeListingReply(CCmd2Protocol& lib, const Cmd2Op& op, const CProjMsg& reply
 
 }  // namespace
 
-int CCmd2Protocol::SendListDirectories(int selector, int flushInput) {
+int Cmd2FileSysCommands::SendListDirectories(int selector, int flushInput) {
     if (selector != kListNext && selector != kListDirectoriesFirst) return Refuse();
     return SendQuery(kListDirectories, selector, flushInput);
 }
 
-int CCmd2Protocol::ReadListDirectoriesReply(int& kind, CString& name, uint32_t& size, uint8_t dateTime[7],
+int Cmd2FileSysCommands::ReadListDirectoriesReply(int& kind, CString& name, uint32_t& size, uint8_t dateTime[7],
                                             uint8_t& attributes) {
     CProjMsg reply;
     const int result = ReadReply(kListDirectories, reply);
     if (result != kCmd2Ok) return result;
     const bool entry = reply.m_cmd3 == kListDirectoriesFirst || reply.m_cmd3 == kListDirectoriesOther;
-    return TakeListingReply(*this, kListDirectories, reply, entry, kind, name, size, dateTime, attributes);
+    return TakeListingReply(Lib(), kListDirectories, reply, entry, kind, name, size, dateTime, attributes);
 }
 
-int CCmd2Protocol::SendListFiles(int selector, int flushInput) { return SendQuery(kListFiles, selector, flushInput); }
+int Cmd2FileSysCommands::SendListFiles(int selector, int flushInput) { return SendQuery(kListFiles, selector, flushInput); }
 
-int CCmd2Protocol::ReadListFilesReply(int& selector, CString& name, uint32_t& size, uint8_t dateTime[7],
+int Cmd2FileSysCommands::ReadListFilesReply(int& selector, CString& name, uint32_t& size, uint8_t dateTime[7],
                                       uint8_t& attributes) {
     CProjMsg reply;
     const int result = ReadReply(kListFiles, reply);
     if (result != kCmd2Ok) return result;
     if (reply.m_cmd3 == kListFilesNoPrivilege) return Refuse("ERROR: Invalid access privilege (CMD2_LIST_FILES) !!");
-    return TakeListingReply(*this, kListFiles, reply, reply.m_cmd3 == selector, selector, name, size, dateTime,
+    return TakeListingReply(Lib(), kListFiles, reply, reply.m_cmd3 == selector, selector, name, size, dateTime,
                             attributes);
 }
 
-int CCmd2Protocol::SendDiskSpaceAvailable(int flushInput) { return SendQuery(kDiskSpace, 0, flushInput); }
+int Cmd2FileSysCommands::SendDiskSpaceAvailable(int flushInput) { return SendQuery(kDiskSpace, 0, flushInput); }
 
-int CCmd2Protocol::ReadDiskSpaceAvailableReply(uint32_t& available, uint32_t& total) {
+int Cmd2FileSysCommands::ReadDiskSpaceAvailableReply(uint32_t& available, uint32_t& total) {
     CProjMsg reply;
     const int result = ReadReply(kDiskSpace, reply, 0);
     if (result != kCmd2Ok) return result;
@@ -101,19 +102,19 @@ int CCmd2Protocol::ReadDiskSpaceAvailableReply(uint32_t& available, uint32_t& to
     return kCmd2Ok;
 }
 
-int CCmd2Protocol::SetChangeDirectory(const CString& path) {
+int Cmd2FileSysCommands::SetChangeDirectory(const CString& path) {
     const int result = Execute(kChangeDirectory, CMD3_CHANGE_DIRECTORY, path.data(), path.size());
     if (result == kCmd2Ok) Log(LOG_PROGRAM_INFO, "Changed directory to: " + path);
     return result;
 }
 
-int CCmd2Protocol::SetCreateDirectory(const CString& path) {
+int Cmd2FileSysCommands::SetCreateDirectory(const CString& path) {
     const int result = Execute(kCreateDirectory, CMD3_CREATE_DIRECTORY, path.data(), path.size());
     if (result == kCmd2Ok) Log(LOG_PROGRAM_INFO, "Created directory: " + path);
     return result;
 }
 
-int CCmd2Protocol::SetDeleteFile(const CString& path) {
+int Cmd2FileSysCommands::SetDeleteFile(const CString& path) {
     CProjMsg msg;
     const int result = Execute(kDeleteFile, CMD3_DELETE_FILE, msg, path.data(), path.size());
     if (result == kCmd2Ok) {
@@ -125,4 +126,4 @@ int CCmd2Protocol::SetDeleteFile(const CString& path) {
     return StatusFailure(kDeleteFile, msg.m_cmd3);
 }
 
-int CCmd2Protocol::SetFormatFileSystem() { return Execute(kFormat, CMD3_FORMAT_FILE_SYSTEM); }
+int Cmd2FileSysCommands::SetFormatFileSystem() { return Execute(kFormat, CMD3_FORMAT_FILE_SYSTEM); }

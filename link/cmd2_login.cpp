@@ -3,35 +3,35 @@
 // computed by the callers; these methods only carry them.
 #include <cstring>
 
+#include "link/cmd2_login.h"
 #include "link/cmd2_protocol.h"
 
 namespace {
 
 constexpr const char* kLoginName = "CMD2_LOGIN";
-constexpr const char* kKeyTransferName = "CMD2_KEY_TRANSFER";
 
-// Steps 1 and 2: the reply echoes the step code and carries one point. No status text, so any
-// other Cmd3 is an invalid reply.
-constexpr Cmd2Op kLoginStep1{.name = kLoginName, .cmd2 = CMD2_LOGIN, .kind = Cmd2Kind::Set,
-                             .length = LengthRule::Exact, .lengthValue = kCmd2PointBlockBytes};
-constexpr Cmd2Op kLoginStep2{.name = kLoginName, .cmd2 = CMD2_LOGIN, .kind = Cmd2Kind::Set,
-                             .timeoutMs = kCmd2TimeoutLoginStep2Ms, .length = LengthRule::Exact,
-                             .lengthValue = kCmd2PointBlockBytes};
-constexpr Cmd2Op kLoginStep3{.name = kLoginName, .cmd2 = CMD2_LOGIN, .kind = Cmd2Kind::Set,
-                             .status = Cmd2Status::P2, .success = Cmd2Success::Completed,
-                             .timeoutMs = kCmd2TimeoutLoginStep3Ms};
+// The three steps of a key agreement (the login's and the key transfer's). Steps 1 and 2: the
+// reply echoes the step code and carries one point; no status text, so any other Cmd3 is an
+// invalid reply.
+struct ExchangeOps {
+    Cmd2Op step1, step2, step3;
+};
+
+constexpr ExchangeOps ExchangeSteps(const char* name, uint8_t cmd2, int step2Ms, int step3Ms) {
+    return {{.name = name, .cmd2 = cmd2, .kind = Cmd2Kind::Set, .length = LengthRule::Exact,
+             .lengthValue = kCmd2PointBlockBytes},
+            {.name = name, .cmd2 = cmd2, .kind = Cmd2Kind::Set, .timeoutMs = step2Ms, .length = LengthRule::Exact,
+             .lengthValue = kCmd2PointBlockBytes},
+            {.name = name, .cmd2 = cmd2, .kind = Cmd2Kind::Set, .status = Cmd2Status::P2,
+             .success = Cmd2Success::Completed, .timeoutMs = step3Ms}};
+}
+
+constexpr ExchangeOps kLogin = ExchangeSteps(kLoginName, CMD2_LOGIN, kCmd2TimeoutLoginStep2Ms, kCmd2TimeoutLoginStep3Ms);
+constexpr ExchangeOps kKeyTransfer = ExchangeSteps("CMD2_KEY_TRANSFER", CMD2_KEY_TRANSFER,
+                                                   kCmd2TimeoutKeyTransferStep2Ms, kCmd2TimeoutKeyTransferStep3Ms);
 // The level travels in Cmd3.
 constexpr Cmd2Op kLoginLevel{.name = kLoginName, .cmd2 = CMD2_LOGIN, .cmd3 = Cmd3Rule::Range, .cmd3Min = 0,
                              .cmd3Max = kCmd2MaxLoginLevel};
-
-constexpr Cmd2Op kKeyTransferStep1{.name = kKeyTransferName, .cmd2 = CMD2_KEY_TRANSFER, .kind = Cmd2Kind::Set,
-                                   .length = LengthRule::Exact, .lengthValue = kCmd2PointBlockBytes};
-constexpr Cmd2Op kKeyTransferStep2{.name = kKeyTransferName, .cmd2 = CMD2_KEY_TRANSFER, .kind = Cmd2Kind::Set,
-                                   .timeoutMs = kCmd2TimeoutKeyTransferStep2Ms, .length = LengthRule::Exact,
-                                   .lengthValue = kCmd2PointBlockBytes};
-constexpr Cmd2Op kKeyTransferStep3{.name = kKeyTransferName, .cmd2 = CMD2_KEY_TRANSFER, .kind = Cmd2Kind::Set,
-                                   .status = Cmd2Status::P2, .success = Cmd2Success::Completed,
-                                   .timeoutMs = kCmd2TimeoutKeyTransferStep3Ms};
 
 constexpr Cmd2Op kKeyQueryList{.name = "CMD2_KEY_QUERY", .cmd2 = CMD2_KEY_QUERY, .length = LengthRule::MultipleOf,
                                .lengthValue = 4};
@@ -62,21 +62,21 @@ int PointStep(CCmd2Protocol& lib, const Cmd2Op& op, uint8_t step, const uint8_t*
 
 // ---- CMD2_LOGIN ----
 
-int CCmd2Protocol::SetLoginStep1(uint8_t point[kCmd2PointBlockBytes]) {
-    return PointStep(*this, kLoginStep1, kCmd2ExchangeStep1, nullptr, point);
+int Cmd2LoginCommands::SetLoginStep1(uint8_t point[kCmd2PointBlockBytes]) {
+    return PointStep(Lib(), kLogin.step1, kCmd2ExchangeStep1, nullptr, point);
 }
 
-int CCmd2Protocol::SetLoginStep2(const uint8_t point[kCmd2PointBlockBytes], uint8_t reply[kCmd2PointBlockBytes]) {
-    return PointStep(*this, kLoginStep2, kCmd2ExchangeStep2, point, reply);
+int Cmd2LoginCommands::SetLoginStep2(const uint8_t point[kCmd2PointBlockBytes], uint8_t reply[kCmd2PointBlockBytes]) {
+    return PointStep(Lib(), kLogin.step2, kCmd2ExchangeStep2, point, reply);
 }
 
-int CCmd2Protocol::SetLoginStep3(const uint8_t block[kCmd2LoginBlockBytes]) {
-    return Execute(kLoginStep3, kCmd2ExchangeStep3, block, kCmd2LoginBlockBytes);
+int Cmd2LoginCommands::SetLoginStep3(const uint8_t block[kCmd2LoginBlockBytes]) {
+    return Execute(kLogin.step3, kCmd2ExchangeStep3, block, kCmd2LoginBlockBytes);
 }
 
-int CCmd2Protocol::SendLoginLevel(int flushInput) { return SendQuery(kLoginLevel, 0, flushInput); }
+int Cmd2LoginCommands::SendLoginLevel(int flushInput) { return SendQuery(kLoginLevel, 0, flushInput); }
 
-int CCmd2Protocol::ReadLoginLevelReply(int& level) {
+int Cmd2LoginCommands::ReadLoginLevelReply(int& level) {
     CProjMsg reply;
     const int result = ReadReply(kLoginLevel, reply);
     if (result != kCmd2Ok) return result;
@@ -84,29 +84,29 @@ int CCmd2Protocol::ReadLoginLevelReply(int& level) {
     return kCmd2Ok;
 }
 
-int CCmd2Protocol::QueryLoginLevel(int& level) {
+int Cmd2LoginCommands::QueryLoginLevel(int& level) {
     return QueryPair([&](int flush) { return SendLoginLevel(flush); }, [&] { return ReadLoginLevelReply(level); });
 }
 
 // ---- CMD2_KEY_TRANSFER ----
 
-int CCmd2Protocol::SetKeyTransferStep1(uint8_t point[kCmd2PointBlockBytes]) {
-    return PointStep(*this, kKeyTransferStep1, kCmd2ExchangeStep1, nullptr, point);
+int Cmd2LoginCommands::SetKeyTransferStep1(uint8_t point[kCmd2PointBlockBytes]) {
+    return PointStep(Lib(), kKeyTransfer.step1, kCmd2ExchangeStep1, nullptr, point);
 }
 
-int CCmd2Protocol::SetKeyTransferStep2(const uint8_t point[kCmd2PointBlockBytes],
+int Cmd2LoginCommands::SetKeyTransferStep2(const uint8_t point[kCmd2PointBlockBytes],
                                        uint8_t reply[kCmd2PointBlockBytes]) {
-    return PointStep(*this, kKeyTransferStep2, kCmd2ExchangeStep2, point, reply);
+    return PointStep(Lib(), kKeyTransfer.step2, kCmd2ExchangeStep2, point, reply);
 }
 
-int CCmd2Protocol::SetKeyTransferStep3(const uint8_t* block, size_t length) {
+int Cmd2LoginCommands::SetKeyTransferStep3(const uint8_t* block, size_t length) {
     // More than one packet holds is refused unsent (Build).
-    return Execute(kKeyTransferStep3, kCmd2ExchangeStep3, block, length);
+    return Execute(kKeyTransfer.step3, kCmd2ExchangeStep3, block, length);
 }
 
 // ---- CMD2_KEY_QUERY and CMD2_DESTROY_KEY ----
 
-int CCmd2Protocol::GetKeyQueryList(uint32_t* ids, int& count) {
+int Cmd2LoginCommands::GetKeyQueryList(uint32_t* ids, int& count) {
     const int room = count;
     count = 0;
     CProjMsg msg;
@@ -120,7 +120,7 @@ int CCmd2Protocol::GetKeyQueryList(uint32_t* ids, int& count) {
     return kCmd2Ok;
 }
 
-int CCmd2Protocol::GetKeyQueryPortKeys(uint32_t first[4], uint32_t second[4]) {
+int Cmd2LoginCommands::GetKeyQueryPortKeys(uint32_t first[4], uint32_t second[4]) {
     CProjMsg msg;
     const int result = Execute(kKeyQueryPortKeys, kKeyQuerySelectPortKeys, msg);
     if (result != kCmd2Ok) return result;
@@ -131,10 +131,10 @@ int CCmd2Protocol::GetKeyQueryPortKeys(uint32_t first[4], uint32_t second[4]) {
     return kCmd2Ok;
 }
 
-int CCmd2Protocol::SetDestroyKeyById(uint32_t id) {
+int Cmd2LoginCommands::SetDestroyKeyById(uint32_t id) {
     const uint8_t data[4] = {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id >> 16),
                              static_cast<uint8_t>(id >> 24)};
     return Execute(kDestroyKey, kDestroyKeyOne, data, sizeof data);
 }
 
-int CCmd2Protocol::SetDestroyKeyAll() { return Execute(kDestroyKey, kDestroyKeyAll); }
+int Cmd2LoginCommands::SetDestroyKeyAll() { return Execute(kDestroyKey, kDestroyKeyAll); }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "framework/app.h"
+#include "link/cmd2_maintenance.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
 #include "link/progress_dlg.h"
@@ -103,14 +104,14 @@ void FlashInstallDurations(int flashType, uint32_t size, int64_t& typicalMs, int
 
 // ---- System logs ----
 
-int CCmd2Protocol::SendLogFiles(int logType, int count, int flushInput) {
+int Cmd2MaintenanceCommands::SendLogFiles(int logType, int count, int flushInput) {
     // The count travels in one byte: a larger one is not sent cut.
     if (count < 0 || count > 0xFF) return Refuse();
     const uint8_t wanted = static_cast<uint8_t>(count);
     return SendQuery(kLogFiles, logType, flushInput, &wanted, 1);
 }
 
-int CCmd2Protocol::ReadLogFilesReply(int& logType, CString& text, int& entries) {
+int Cmd2MaintenanceCommands::ReadLogFilesReply(int& logType, CString& text, int& entries) {
     CProjMsg reply;
     const int result = ReadReply(kLogFiles, reply);
     if (result != kCmd2Ok) return result;
@@ -136,7 +137,7 @@ int CCmd2Protocol::ReadLogFilesReply(int& logType, CString& text, int& entries) 
     return kCmd2Ok;
 }
 
-int CCmd2Protocol::SetLogFilesEntry(const CString& text) {
+int Cmd2MaintenanceCommands::SetLogFilesEntry(const CString& text) {
     CProjMsg msg;
     if (!Build(msg, kLogEntry, kLogFilesEntrySet, text.data(), text.size())) return Refuse();
     const int got = Transact(&msg, kCmd2TimeoutMs);
@@ -153,7 +154,7 @@ int CCmd2Protocol::SetLogFilesEntry(const CString& text) {
 
 // ---- Real-time clock ----
 
-int CCmd2Protocol::GetRtcTime(uint8_t time[7]) {
+int Cmd2MaintenanceCommands::GetRtcTime(uint8_t time[7]) {
     CProjMsg msg;
     const int result = Execute(kRtcQuery, 0, msg);
     if (result != kCmd2Ok) return result;
@@ -168,11 +169,11 @@ int CCmd2Protocol::GetRtcTime(uint8_t time[7]) {
     return kCmd2Ok;
 }
 
-int CCmd2Protocol::SetRtcTime(const uint8_t time[7]) { return Execute(kRtcSet, 0, time, kRtcBytes); }
+int Cmd2MaintenanceCommands::SetRtcTime(const uint8_t time[7]) { return Execute(kRtcSet, 0, time, kRtcBytes); }
 
 // ---- Self-test, reset, SMPTE error counters ----
 
-int CCmd2Protocol::SetSystemSelfTest(int test, CProgressIndicatorDlg* progress) {
+int Cmd2MaintenanceCommands::SetSystemSelfTest(int test, CProgressIndicatorDlg* progress) {
     if (progress != nullptr) {
         progress->SetRange(kSelfTestProgressRange);
         progress->SetText(kSelfTestText);
@@ -181,7 +182,7 @@ int CCmd2Protocol::SetSystemSelfTest(int test, CProgressIndicatorDlg* progress) 
     return Execute(kSelfTest, test);
 }
 
-int CCmd2Protocol::SetSystemReset() {
+int Cmd2MaintenanceCommands::SetSystemReset() {
     CProjMsg msg;
     const int result = Execute(kReset, 0, msg);
     if (result != kCmd2StatusToCaller) return result;
@@ -193,11 +194,11 @@ int CCmd2Protocol::SetSystemReset() {
     return kCmd2Failed;
 }
 
-int CCmd2Protocol::SetClearSmpteErrorCounts() { return Execute(kClearSmpte, 0); }
+int Cmd2MaintenanceCommands::SetClearSmpteErrorCounts() { return Execute(kClearSmpte, 0); }
 
 // ---- FPGA registers ----
 
-int CCmd2Protocol::GetFpgaRegister(int board, uint16_t address, uint32_t& value) {
+int Cmd2MaintenanceCommands::GetFpgaRegister(int board, uint16_t address, uint32_t& value) {
     const uint8_t request[2] = {static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8)};
     const int sent = SendQuery(kFpgaQuery, board, 1, request, sizeof request);
     if (sent != kCmd2Ok) return sent;
@@ -215,7 +216,7 @@ int CCmd2Protocol::GetFpgaRegister(int board, uint16_t address, uint32_t& value)
     return kCmd2Ok;
 }
 
-int CCmd2Protocol::SetFpgaRegister(int board, uint16_t address, uint32_t value) {
+int Cmd2MaintenanceCommands::SetFpgaRegister(int board, uint16_t address, uint32_t value) {
     uint8_t request[6] = {static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8)};
     size_t length;
     if (board == kFpgaBoardInterface) {
@@ -236,7 +237,7 @@ int CCmd2Protocol::SetFpgaRegister(int board, uint16_t address, uint32_t value) 
 
 // ---- Flash update ----
 
-int CCmd2Protocol::SetFlashDataType(int flashType, uint32_t size) {
+int Cmd2MaintenanceCommands::SetFlashDataType(int flashType, uint32_t size) {
     const uint8_t request[4] = {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
                                 static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
     CProjMsg msg;
@@ -246,19 +247,19 @@ int CCmd2Protocol::SetFlashDataType(int flashType, uint32_t size) {
     return kCmd2Failed;
 }
 
-int CCmd2Protocol::SendFlashWriteData(int flashType, const uint8_t* data, int length, int flushInput) {
+int Cmd2MaintenanceCommands::SendFlashWriteData(int flashType, const uint8_t* data, int length, int flushInput) {
     if (length < 0 || length > kProjMsgMaxData || (length > 0 && data == nullptr)) return Refuse();
     CProjMsg msg;
     Build(msg, kFlashWrite, flashType, data, static_cast<size_t>(length));
     return SendBuilt(kFlashWrite, msg, flushInput);
 }
 
-int CCmd2Protocol::ReadFlashWriteDataReply() {
+int Cmd2MaintenanceCommands::ReadFlashWriteDataReply() {
     CProjMsg reply;
     return ReadReply(kFlashWrite, reply);
 }
 
-int CCmd2Protocol::RunFlashInstall(int flashType, const CString& text, uint32_t size,
+int Cmd2MaintenanceCommands::RunFlashInstall(int flashType, const CString& text, uint32_t size,
                                    CProgressIndicatorDlg* progress) {
     int64_t typicalMs = 0, maximumMs = 0;
     FlashInstallDurations(flashType, size, typicalMs, maximumMs);
@@ -279,7 +280,8 @@ int CCmd2Protocol::RunFlashInstall(int flashType, const CString& text, uint32_t 
     const uint32_t start = clock.Now();
     for (;;) {
         CProjMsg reply;
-        const int got = m_pfnReceive ? m_pfnReceive(&reply, kCmd2FlashInstallRoundMs, 1, 0) : -4;
+        const auto& receive = Lib().m_pfnReceive;
+        const int got = receive ? receive(&reply, kCmd2FlashInstallRoundMs, 1, 0) : -4;
         // Signed 32-bit difference of the wrapping millisecond clock.
         const int64_t elapsed = std::max<int32_t>(0, static_cast<int32_t>(clock.Now() - start));
         if (progress != nullptr) {

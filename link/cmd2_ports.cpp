@@ -1,6 +1,7 @@
 // Ethernet and serial port configuration commands.
 #include <cstring>
 
+#include "link/cmd2_ports.h"
 #include "link/cmd2_protocol.h"
 
 namespace {
@@ -60,23 +61,23 @@ int ReadName(CCmd2Protocol& lib, uint8_t item, CString& name) {
 
 // ---- Ethernet sets (stored settings) ----
 
-int CCmd2Protocol::SetEthernetIpAddress(const uint8_t address[4]) {
+int Cmd2PortCommands::SetEthernetIpAddress(const uint8_t address[4]) {
     return Execute(kEthernetSet, kEthernetItemIpAddress, address, 4);
 }
 
-int CCmd2Protocol::SetEthernetSubnetMask(const uint8_t mask[4]) {
+int Cmd2PortCommands::SetEthernetSubnetMask(const uint8_t mask[4]) {
     return Execute(kEthernetSet, kEthernetItemSubnetMask, mask, 4);
 }
 
-int CCmd2Protocol::SetEthernetDefaultGateway(const uint8_t gateway[4]) {
+int Cmd2PortCommands::SetEthernetDefaultGateway(const uint8_t gateway[4]) {
     return Execute(kEthernetSet, kEthernetItemDefaultGateway, gateway, 4);
 }
 
-int CCmd2Protocol::SetEthernetDnsServer(const uint8_t server[4]) {
+int Cmd2PortCommands::SetEthernetDnsServer(const uint8_t server[4]) {
     return Execute(kEthernetSet, kEthernetItemDnsServer, server, 4);
 }
 
-int CCmd2Protocol::SetEthernetHostName(const CString& name) {
+int Cmd2PortCommands::SetEthernetHostName(const CString& name) {
     // A name longer than the packet's data area is refused unsent (Build).
     CProjMsg msg;
     const int result = Execute(kEthernetHostNameSet, kEthernetItemHostName, msg, name.data(), name.size());
@@ -88,43 +89,43 @@ int CCmd2Protocol::SetEthernetHostName(const CString& name) {
 
 // ---- Ethernet queries ----
 
-int CCmd2Protocol::SendEthernetPortConfig(int item, int flushInput) {
+int Cmd2PortCommands::SendEthernetPortConfig(int item, int flushInput) {
     return SendQuery(kEthernetQuery, item, flushInput);
 }
 
-int CCmd2Protocol::ReadEthernetIpAddressReply(uint8_t address[4]) {
-    return ReadItem(*this, kEthernet4, kEthernetItemIpAddress, address, 4);
+int Cmd2PortCommands::ReadEthernetIpAddressReply(uint8_t address[4]) {
+    return ReadItem(Lib(), kEthernet4, kEthernetItemIpAddress, address, 4);
 }
 
-int CCmd2Protocol::ReadEthernetCurrentIpAddressReply(uint8_t address[4], int& dhcp) {
+int Cmd2PortCommands::ReadEthernetCurrentIpAddressReply(uint8_t address[4], int& dhcp) {
     CProjMsg reply;
-    const int result = ReadItem(*this, kEthernet5, kEthernetItemCurrentIpAddress, address, 4, reply);
+    const int result = ReadItem(Lib(), kEthernet5, kEthernetItemCurrentIpAddress, address, 4, reply);
     if (result != kCmd2Ok) return result;
     dhcp = reply.DataByte(4) == 1 ? 1 : 0;
     return kCmd2Ok;
 }
 
-int CCmd2Protocol::ReadEthernetSubnetMaskReply(uint8_t mask[4]) {
-    return ReadItem(*this, kEthernet4, kEthernetItemSubnetMask, mask, 4);
+int Cmd2PortCommands::ReadEthernetSubnetMaskReply(uint8_t mask[4]) {
+    return ReadItem(Lib(), kEthernet4, kEthernetItemSubnetMask, mask, 4);
 }
 
-int CCmd2Protocol::ReadEthernetCurrentSubnetMaskReply(uint8_t mask[4]) {
-    return ReadItem(*this, kEthernet4, kEthernetItemCurrentSubnetMask, mask, 4);
+int Cmd2PortCommands::ReadEthernetCurrentSubnetMaskReply(uint8_t mask[4]) {
+    return ReadItem(Lib(), kEthernet4, kEthernetItemCurrentSubnetMask, mask, 4);
 }
 
-int CCmd2Protocol::ReadEthernetDefaultGatewayReply(uint8_t gateway[4]) {
-    return ReadItem(*this, kEthernet4, kEthernetItemDefaultGateway, gateway, 4);
+int Cmd2PortCommands::ReadEthernetDefaultGatewayReply(uint8_t gateway[4]) {
+    return ReadItem(Lib(), kEthernet4, kEthernetItemDefaultGateway, gateway, 4);
 }
 
-int CCmd2Protocol::ReadEthernetCurrentDefaultGatewayReply(uint8_t gateway[4]) {
-    return ReadItem(*this, kEthernet4, kEthernetItemCurrentDefaultGateway, gateway, 4);
+int Cmd2PortCommands::ReadEthernetCurrentDefaultGatewayReply(uint8_t gateway[4]) {
+    return ReadItem(Lib(), kEthernet4, kEthernetItemCurrentDefaultGateway, gateway, 4);
 }
 
-int CCmd2Protocol::ReadEthernetDnsServerReply(uint8_t server[4]) {
-    return ReadItem(*this, kEthernet4, kEthernetItemDnsServer, server, 4);
+int Cmd2PortCommands::ReadEthernetDnsServerReply(uint8_t server[4]) {
+    return ReadItem(Lib(), kEthernet4, kEthernetItemDnsServer, server, 4);
 }
 
-int CCmd2Protocol::ReadEthernetDnsServerListReply(std::vector<uint8_t>& servers, int& count) {
+int Cmd2PortCommands::ReadEthernetDnsServerListReply(std::vector<uint8_t>& servers, int& count) {
     CProjMsg reply;
     const int result = ReadReply(kEthernetList, reply, kEthernetItemCurrentDnsServers);
     if (result != kCmd2Ok) return result;
@@ -133,21 +134,21 @@ int CCmd2Protocol::ReadEthernetDnsServerListReply(std::vector<uint8_t>& servers,
     return kCmd2Ok;
 }
 
-int CCmd2Protocol::ReadEthernetMacAddressReply(uint8_t mac[6]) {
-    return ReadItem(*this, kEthernet6, kEthernetItemMacAddress, mac, 6);
+int Cmd2PortCommands::ReadEthernetMacAddressReply(uint8_t mac[6]) {
+    return ReadItem(Lib(), kEthernet6, kEthernetItemMacAddress, mac, 6);
 }
 
-int CCmd2Protocol::ReadEthernetHostNameReply(CString& name) { return ReadName(*this, kEthernetItemHostName, name); }
+int Cmd2PortCommands::ReadEthernetHostNameReply(CString& name) { return ReadName(Lib(), kEthernetItemHostName, name); }
 
-int CCmd2Protocol::ReadEthernetCurrentHostNameReply(CString& name) {
-    return ReadName(*this, kEthernetItemCurrentHostName, name);
+int Cmd2PortCommands::ReadEthernetCurrentHostNameReply(CString& name) {
+    return ReadName(Lib(), kEthernetItemCurrentHostName, name);
 }
 
 // ---- Serial port ----
 
-int CCmd2Protocol::SendRs232PortId(int flushInput) { return SendQuery(kRs232PortId, 0, flushInput); }
+int Cmd2PortCommands::SendRs232PortId(int flushInput) { return SendQuery(kRs232PortId, 0, flushInput); }
 
-int CCmd2Protocol::ReadRs232PortIdReply(int& port) {
+int Cmd2PortCommands::ReadRs232PortIdReply(int& port) {
     CProjMsg reply;
     const int result = ReadReply(kRs232PortId, reply);
     if (result != kCmd2Ok) return result;
@@ -155,11 +156,11 @@ int CCmd2Protocol::ReadRs232PortIdReply(int& port) {
     return kCmd2Ok;
 }
 
-int CCmd2Protocol::QueryRs232PortId(int& port) {
+int Cmd2PortCommands::QueryRs232PortId(int& port) {
     return QueryPair([&](int flush) { return SendRs232PortId(flush); }, [&] { return ReadRs232PortIdReply(port); });
 }
 
-int CCmd2Protocol::SetRs232PortConfig(int port, int baud) {
+int Cmd2PortCommands::SetRs232PortConfig(int port, int baud) {
     uint8_t code;
     switch (baud) {
     case 38400: code = 0; break;

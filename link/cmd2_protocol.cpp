@@ -237,26 +237,3 @@ int CCmd2Protocol::CheckReply(const Cmd2Op& op, const CProjMsg& reply, int expec
     return kCmd2Ok;
 }
 
-// ---- CMD2_VERSION ----
-
-namespace {
-// Length not checked: a short reply yields zero for the missing bytes.
-constexpr Cmd2Op kVersion{.name = "CMD2_VERSION", .cmd2 = CMD2_VERSION, .nack = kNackMapStandard};
-}  // namespace
-
-int CCmd2Protocol::SendVersion(int component, int flushInput) {
-    return SendQuery(kVersion, component, flushInput);
-}
-
-int CCmd2Protocol::ReadVersionReply(int component, uint32_t& version) {
-    CProjMsg reply;
-    const int result = ReadReply(kVersion, reply, static_cast<uint8_t>(component));
-    if (result != kCmd2Ok) return result;
-    version = reply.DataDword(0);
-    return kCmd2Ok;
-}
-
-int CCmd2Protocol::QueryVersion(int component, uint32_t& version) {
-    return QueryPair([&](int flush) { return SendVersion(component, flush); },
-                     [&] { return ReadVersionReply(component, version); });
-}

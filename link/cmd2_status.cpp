@@ -2,12 +2,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "link/cmd2_status.h"
 #include "link/cmd2_protocol.h"
 
 namespace {
 
 constexpr Cmd2Op kSystemStatus{.name = "CMD2_SYSTEM_STATUS", .cmd2 = CMD2_SYSTEM_STATUS};
-// Length not checked by the plain reader; the Ex reader judges it itself.
+// Length not checked: the plain reader takes zero for missing bytes; the Ex reader judges it itself.
 constexpr Cmd2Op kVersion{.name = "CMD2_VERSION", .cmd2 = CMD2_VERSION, .nack = kNackMapStandard};
 constexpr Cmd2Op kSystemConfig{.name = "CMD2_SYSTEM_CONFIG", .cmd2 = CMD2_SYSTEM_CONFIG,
                                .nack = kNackMapStandard, .results = kCmd2ResultsSplit};
@@ -56,9 +57,27 @@ int ConfigByte(CCmd2Protocol& lib, uint8_t selector, uint8_t& value) {
     return lib.GetSystemConfig(selector, &value, capacity);
 }
 
+// A board's type. A projector that refuses the selector (an access NACK, the status still
+// answered) has type 0, and so, where invalidReadsZero, has one that answers it invalidly.
+int BoardType(CCmd2Protocol& lib, uint8_t selector, bool invalidReadsZero, uint8_t& type) {
+    uint8_t value;
+    switch (ConfigByte(lib, selector, value)) {
+    case kCmd2Ok: type = value; return kCmd2Ok;
+    case kCmd2NackAccess:
+        if (!AnswersStatus(lib)) return kCmd2Failed;
+        type = 0;
+        return kCmd2Ok;
+    case kCmd2InvalidReply:
+        if (!invalidReadsZero) return kCmd2Failed;
+        type = 0;
+        return kCmd2Ok;
+    default: return kCmd2Failed;
+    }
+}
+
 }  // namespace
 
-int CCmd2Protocol::GetSystemStatus(uint8_t* buffer, uint16_t& capacity) {
+int Cmd2StatusCommands::GetSystemStatus(uint8_t* buffer, uint16_t& capacity) {
     CProjMsg msg;
     const int result = Execute(kSystemStatus, StatusSelector(capacity), msg);
     if (result != kCmd2Ok) return result;
@@ -68,13 +87,30 @@ int CCmd2Protocol::GetSystemStatus(uint8_t* buffer, uint16_t& capacity) {
 
 // ---- CMD2_VERSION ----
 
-int CCmd2Protocol::SendVersionItem(int component, int flushInput) { return SendVersion(component, flushInput); }
+int Cmd2StatusCommands::SendVersion(int component, int flushInput) {
+    return SendQuery(kVersion, component, flushInput);
+}
 
-int CCmd2Protocol::ReadVersionItemReply(int component, uint32_t& version) {
+int Cmd2StatusCommands::ReadVersionReply(int component, uint32_t& version) {
+    CProjMsg reply;
+    const int result = ReadReply(kVersion, reply, static_cast<uint8_t>(component));
+    if (result != kCmd2Ok) return result;
+    version = reply.DataDword(0);
+    return kCmd2Ok;
+}
+
+int Cmd2StatusCommands::QueryVersion(int component, uint32_t& version) {
+    return QueryPair([&](int flush) { return SendVersion(component, flush); },
+                     [&] { return ReadVersionReply(component, version); });
+}
+
+int Cmd2StatusCommands::SendVersionItem(int component, int flushInput) { return SendVersion(component, flushInput); }
+
+int Cmd2StatusCommands::ReadVersionItemReply(int component, uint32_t& version) {
     return ReadVersionReply(component, version);
 }
 
-int CCmd2Protocol::ReadVersionReplyEx(int component, uint32_t& version, uint32_t& extra, int& hasExtra) {
+int Cmd2StatusCommands::ReadVersionReplyEx(int component, uint32_t& version, uint32_t& extra, int& hasExtra) {
     CProjMsg reply;
     const int result = ReadReply(kVersion, reply, static_cast<uint8_t>(component));
     if (result != kCmd2Ok) return result;
@@ -95,13 +131,13 @@ int CCmd2Protocol::ReadVersionReplyEx(int component, uint32_t& version, uint32_t
     return kCmd2Ok;
 }
 
-int CCmd2Protocol::ReadVersionItemReplyEx(int component, uint32_t& version, uint32_t& extra, int& hasExtra) {
+int Cmd2StatusCommands::ReadVersionItemReplyEx(int component, uint32_t& version, uint32_t& extra, int& hasExtra) {
     return ReadVersionReplyEx(component, version, extra, hasExtra);
 }
 
 // ---- CMD2_SYSTEM_CONFIG and the board-type fallbacks ----
 
-int CCmd2Protocol::GetSystemConfig(int selector, uint8_t* buffer, uint16_t& capacity) {
+int Cmd2StatusCommands::GetSystemConfig(int selector, uint8_t* buffer, uint16_t& capacity) {
     CProjMsg msg;
     const int result = Execute(kSystemConfig, selector, msg);
     if (result != kCmd2Ok) return result;
@@ -109,29 +145,12 @@ int CCmd2Protocol::GetSystemConfig(int selector, uint8_t* buffer, uint16_t& capa
     return kCmd2Ok;
 }
 
-int CCmd2Protocol::GetInterfaceBoardType(uint8_t& type) {
-    uint8_t value;
-    switch (ConfigByte(*this, kSystemConfigInterfaceBoard, value)) {
-    case kCmd2Ok: type = value; return kCmd2Ok;
-    case kCmd2NackAccess:
-        if (!AnswersStatus(*this)) return kCmd2Failed;
-        type = 0;
-        return kCmd2Ok;
-    case kCmd2InvalidReply: type = 0; return kCmd2Ok;
-    default: return kCmd2Failed;
-    }
+int Cmd2StatusCommands::GetInterfaceBoardType(uint8_t& type) {
+    return BoardType(Lib(), kSystemConfigInterfaceBoard, true, type);
 }
 
-int CCmd2Protocol::GetProcessorBoardType(uint8_t& type) {
-    uint8_t value;
-    switch (ConfigByte(*this, kSystemConfigProcessorBoard, value)) {
-    case kCmd2Ok: type = value; return kCmd2Ok;
-    case kCmd2NackAccess:
-        if (!AnswersStatus(*this)) return kCmd2Failed;
-        type = 0;
-        return kCmd2Ok;
-    default: return kCmd2Failed;
-    }
+int Cmd2StatusCommands::GetProcessorBoardType(uint8_t& type) {
+    return BoardType(Lib(), kSystemConfigProcessorBoard, false, type);
 }
 
 namespace {
@@ -156,19 +175,19 @@ int ConfigOrFormatterType(CCmd2Protocol& lib, uint8_t selector, bool asFlag, uin
 }  // namespace
 
 // Older releases without the selector tell a formatter interface by a non-zero formatter type.
-int CCmd2Protocol::GetFmtInterfaceBoardType(uint8_t& type) {
-    return ConfigOrFormatterType(*this, kSystemConfigFmtInterfaceBoard, true, type);
+int Cmd2StatusCommands::GetFmtInterfaceBoardType(uint8_t& type) {
+    return ConfigOrFormatterType(Lib(), kSystemConfigFmtInterfaceBoard, true, type);
 }
 
-int CCmd2Protocol::GetFormatterType(uint8_t& type) {
-    return ConfigOrFormatterType(*this, kSystemConfigFormatter, false, type);
+int Cmd2StatusCommands::GetFormatterType(uint8_t& type) {
+    return ConfigOrFormatterType(Lib(), kSystemConfigFormatter, false, type);
 }
 
 // ---- CMD2_FORMATTER_TYPE_SELECT ----
 
-int CCmd2Protocol::SendFormatterTypeSelect(int flushInput) { return SendQuery(kFormatterTypeSelect, 0, flushInput); }
+int Cmd2StatusCommands::SendFormatterTypeSelect(int flushInput) { return SendQuery(kFormatterTypeSelect, 0, flushInput); }
 
-int CCmd2Protocol::ReadFormatterTypeSelectReply(uint8_t& value) {
+int Cmd2StatusCommands::ReadFormatterTypeSelectReply(uint8_t& value) {
     CProjMsg reply;
     const int got = ReceiveReply(kFormatterTypeSelect, reply);
     if (got != kCmd2Ok) return got;
@@ -185,9 +204,9 @@ int CCmd2Protocol::ReadFormatterTypeSelectReply(uint8_t& value) {
 
 // ---- CMD2_SERIAL_NUMBER ----
 
-int CCmd2Protocol::SendSerialNumber(int board, int flushInput) { return SendQuery(kSerialNumber, board, flushInput); }
+int Cmd2StatusCommands::SendSerialNumber(int board, int flushInput) { return SendQuery(kSerialNumber, board, flushInput); }
 
-int CCmd2Protocol::ReadSerialNumberReply(int board, uint8_t serial[8]) {
+int Cmd2StatusCommands::ReadSerialNumberReply(int board, uint8_t serial[8]) {
     CProjMsg reply;
     const int result = ReadReply(kSerialNumber, reply, static_cast<uint8_t>(board));
     if (result != kCmd2Ok) return result;
@@ -197,11 +216,11 @@ int CCmd2Protocol::ReadSerialNumberReply(int board, uint8_t serial[8]) {
 
 // ---- CMD2_MODULAR_FORMATTER_CONFIGURATION ----
 
-int CCmd2Protocol::SendModularFormatterConfiguration(int flushInput) {
+int Cmd2StatusCommands::SendModularFormatterConfiguration(int flushInput) {
     return SendQuery(kModularQuery, 0, flushInput);
 }
 
-int CCmd2Protocol::ReadModularFormatterConfigurationReply(uint8_t& first, uint8_t& second) {
+int Cmd2StatusCommands::ReadModularFormatterConfigurationReply(uint8_t& first, uint8_t& second) {
     CProjMsg reply;
     const int result = ReadReply(kModularQuery, reply, 0);
     first = result == kCmd2Ok ? reply.DataByte(0) : 0;
@@ -209,16 +228,16 @@ int CCmd2Protocol::ReadModularFormatterConfigurationReply(uint8_t& first, uint8_
     return result;
 }
 
-int CCmd2Protocol::SetModularFormatterConfiguration(uint8_t first, uint8_t second) {
+int Cmd2StatusCommands::SetModularFormatterConfiguration(uint8_t first, uint8_t second) {
     const uint8_t data[] = {first, second};
     return Execute(kModularSet, 0, data, sizeof data);
 }
 
 // ---- CMD2_NATIVE_ARRAY_SIZE ----
 
-int CCmd2Protocol::SendNativeArraySize(int flushInput) { return SendQuery(kNativeArraySize, 0, flushInput); }
+int Cmd2StatusCommands::SendNativeArraySize(int flushInput) { return SendQuery(kNativeArraySize, 0, flushInput); }
 
-int CCmd2Protocol::ReadNativeArraySizeReply(uint16_t& width, uint16_t& height) {
+int Cmd2StatusCommands::ReadNativeArraySizeReply(uint16_t& width, uint16_t& height) {
     CProjMsg reply;
     const int result = ReadReply(kNativeArraySize, reply);
     if (result != kCmd2Ok) return result;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "simulator/commands.h"
+#include "simulator/commands_files.h"
 #include "simulator/projector_sim.h"
 
 namespace sim {
@@ -257,8 +258,8 @@ bool Contains(const Node* ancestor, const Node* node) {
 
 }  // namespace
 
-void Projector::InstallFileCommands() {
-    fs_.SetRecording(WithState([](Config& c) { return c.record; }));
+void FileCommands::Install() {
+    Fs()->SetRecording(WithState([](Config& c) { return c.record; }));
     // Handlers run on the service thread only, so the per-channel state needs no lock.
     auto channels = std::make_shared<std::map<Channel, ChannelFiles>>();
     auto rtc = [this] {

@@ -11,6 +11,7 @@
 
 #include "link/curve_constants.h"
 #include "simulator/commands.h"
+#include "simulator/commands_login.h"
 #include "simulator/projector_sim.h"
 
 namespace sim {
@@ -93,7 +94,7 @@ void Wipe(void* p, size_t n) {
 
 }  // namespace
 
-bool Projector::StartLoginSession() {
+bool LoginCommands::Start() {
     FieldElement secret;
     // A secret that is a multiple of the order would make every agreed point zero.
     do {
@@ -108,7 +109,7 @@ bool Projector::StartLoginSession() {
     return true;
 }
 
-void Projector::InstallLoginCommands() {
+void LoginCommands::Install() {
     // Steps 1 and 2 of either agreement; step 3 gives its deciphered data to `finish`, which
     // returns the status under the simulator's lock.
     auto exchange = [this](const Frame& rq, ExchangeSession Config::*session,

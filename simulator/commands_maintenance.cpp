@@ -6,6 +6,7 @@
 #include <string>
 
 #include "simulator/commands.h"
+#include "simulator/commands_maintenance.h"
 #include "simulator/projector_sim.h"
 
 namespace sim {
@@ -61,7 +62,7 @@ std::map<uint8_t, std::vector<std::string>> DefaultLogs() {
             {0x20, {"2025-06-15 08:00:05 Security: enclosure closed\r\n"}}};
 }
 
-void Projector::InstallMaintenanceCommands() {
+void MaintenanceCommands::Install() {
     // Handlers run on the service thread only, so the cursors need no lock.
     auto cursors = std::make_shared<std::map<Channel, LogCursor>>();
     SetHandler(kCmd2LogFiles, [this, cursors](const Request& request, std::vector<Frame>* replies) {

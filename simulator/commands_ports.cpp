@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "simulator/commands.h"
+#include "simulator/commands_ports.h"
 #include "simulator/projector_sim.h"
 
 namespace sim {
@@ -47,7 +48,7 @@ std::map<uint8_t, std::vector<uint8_t>> DefaultEthernet() {
             {0x14, gateway}, {0x15, {192, 0, 2, 53, 192, 0, 2, 54}}};
 }
 
-void Projector::InstallPortCommands() {
+void PortCommands::Install() {
     SetHandler(kCmd2EthernetPortConfig, [this](const Request& request, std::vector<Frame>* replies) {
         const Frame& rq = request.frame;
         if (rq.type == kTypeQuery) {

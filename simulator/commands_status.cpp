@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "simulator/commands.h"
+#include "simulator/commands_status.h"
 #include "simulator/projector_sim.h"
 
 namespace sim {
@@ -20,14 +21,36 @@ std::map<uint8_t, std::vector<uint8_t>> DefaultSystemStatus() {
     return {{0x00, {0, 0, 0, 0}}, {0x01, standard}, {0xFF, extended}};
 }
 
-void Projector::InstallStatusCommands() {
+namespace {
+
+// What a query's Cmd3 selects in a table of the state; nothing for another type or Cmd3.
+template <class T>
+std::optional<T> Selected(const Frame& rq, const std::map<uint8_t, T>& table) {
+    auto it = table.find(rq.cmd3);
+    if (rq.type != kTypeQuery || it == table.end()) return std::nullopt;
+    return it->second;
+}
+
+}  // namespace
+
+void StatusCommands::Install() {
+    // Queries answered with the data a table holds for their Cmd3; another is not available.
+    auto tableAnswer = [this](std::map<uint8_t, std::vector<uint8_t>> StatusState::*table) {
+        return [this, table](const Request& request, std::vector<Frame>* replies) {
+            const Frame& rq = request.frame;
+            const auto data = WithState([&](Config& c) { return Selected(rq, c.*table); });
+            replies->push_back(data ? QueryReply(rq, rq.cmd3, *data) : NotAvailable(rq));
+            return true;
+        };
+    };
+
     SetHandler(kCmd2Version, [this](const Request& request, std::vector<Frame>* replies) {
         const Frame& rq = request.frame;
         std::optional<std::vector<uint8_t>> data = WithState([&](Config& c) -> std::optional<std::vector<uint8_t>> {
-            auto it = c.versions.find(rq.cmd3);
-            if (rq.type != kTypeQuery || it == c.versions.end()) return std::nullopt;
+            const std::optional<uint32_t> version = Selected(rq, c.versions);
+            if (!version) return std::nullopt;
             std::vector<uint8_t> d;
-            AppendLe32(&d, it->second);
+            AppendLe32(&d, *version);
             auto extra = c.versionExtras.find(rq.cmd3);
             if (extra != c.versionExtras.end()) AppendLe32(&d, extra->second);
             return d;
@@ -36,24 +59,11 @@ void Projector::InstallStatusCommands() {
         return true;
     });
 
-    SetHandler(kCmd2SystemStatus, [this](const Request& request, std::vector<Frame>* replies) {
-        const Frame& rq = request.frame;
-        std::optional<std::vector<uint8_t>> block = WithState([&](Config& c) -> std::optional<std::vector<uint8_t>> {
-            auto it = c.systemStatus.find(rq.cmd3);
-            if (rq.type != kTypeQuery || it == c.systemStatus.end()) return std::nullopt;
-            return it->second;
-        });
-        replies->push_back(block ? QueryReply(rq, rq.cmd3, *block) : NotAvailable(rq));
-        return true;
-    });
+    SetHandler(kCmd2SystemStatus, tableAnswer(&StatusState::systemStatus));
 
     SetHandler(kCmd2SystemConfig, [this](const Request& request, std::vector<Frame>* replies) {
         const Frame& rq = request.frame;
-        std::optional<SystemConfigAnswer> answer = WithState([&](Config& c) -> std::optional<SystemConfigAnswer> {
-            auto it = c.systemConfig.find(rq.cmd3);
-            if (rq.type != kTypeQuery || it == c.systemConfig.end()) return std::nullopt;
-            return it->second;
-        });
+        const std::optional<SystemConfigAnswer> answer = WithState([&](Config& c) { return Selected(rq, c.systemConfig); });
         if (!answer)
             replies->push_back(NotAvailable(rq));
         else if (answer->nack)
@@ -73,16 +83,7 @@ void Projector::InstallStatusCommands() {
         return true;
     });
 
-    SetHandler(kCmd2SerialNumber, [this](const Request& request, std::vector<Frame>* replies) {
-        const Frame& rq = request.frame;
-        std::optional<std::vector<uint8_t>> number = WithState([&](Config& c) -> std::optional<std::vector<uint8_t>> {
-            auto it = c.serialNumbers.find(rq.cmd3);
-            if (rq.type != kTypeQuery || it == c.serialNumbers.end()) return std::nullopt;
-            return it->second;
-        });
-        replies->push_back(number ? QueryReply(rq, rq.cmd3, *number) : NotAvailable(rq));
-        return true;
-    });
+    SetHandler(kCmd2SerialNumber, tableAnswer(&StatusState::serialNumbers));
 
     SetHandler(kCmd2NativeArraySize, [this](const Request& request, std::vector<Frame>* replies) {
         const Frame& rq = request.frame;

@@ -154,6 +154,7 @@ struct Projector::Impl {
     explicit Impl(Config c) : config(std::move(c)) {}
 
     Config config;
+    std::vector<std::unique_ptr<CommandFamily>> families;
 
     // Guarded by mu: handlers, faults, versions and the record of what was received.
     mutable std::mutex mu;
@@ -830,11 +831,8 @@ int Projector::Impl::TakeStayInBoot(size_t pos) {
 // ---------------------------------------------------------------------------------------------
 
 Projector::Projector(Config config) : impl_(std::make_unique<Impl>(std::move(config))) {
-    InstallStatusCommands();
-    InstallPortCommands();
-    InstallLoginCommands();
-    InstallMaintenanceCommands();
-    InstallFileCommands();
+    impl_->families = CommandFamilies::Make(*this);
+    for (auto& family : impl_->families) family->Install();
 }
 
 Projector::~Projector() { Stop(); }
@@ -842,7 +840,8 @@ Projector::~Projector() { Stop(); }
 bool Projector::Start() {
     Impl& m = *impl_;
     if (m.thread.joinable()) return false;
-    if (!StartLoginSession()) return false;
+    for (auto& family : m.families)
+        if (!family->Start()) return false;
     if (!m.Open()) {
         m.CloseAll();
         return false;

@@ -73,17 +73,21 @@ TEST(Cmd2Codes, CodesOutsideTheSetHaveNoName) {
     EXPECT_EQ(FileSystemSubCommandName(0x42), nullptr);
 }
 
-// Two rows of one code and kind would make the lookup pick one of them silently.
-TEST(Cmd2Codes, EachCodeHasOneNamePerKind) {
+// Two rows of one code and kind would make the lookup pick one of them silently; a row without
+// a name, or two rows with one name, would log a message under the wrong command.
+TEST(Cmd2Codes, EachCodeHasOneNamePerKindAndEachNameOneRow) {
     std::set<std::pair<int, int>> seen;
+    std::set<std::string> names;
     for (const Cmd2CodeInfo& info : Cmd2Codes()) {
+        ASSERT_NE(info.name, nullptr) << "code 0x" << std::hex << int(info.code);
+        EXPECT_STRNE(info.name, "") << "code 0x" << std::hex << int(info.code);
+        EXPECT_TRUE(names.insert(info.name).second) << info.name;
         ASSERT_NE(info.kinds, 0) << info.name;
         for (int kind : {CMD2_KIND_SET, CMD2_KIND_QUERY, CMD2_KIND_BRIDGE}) {
             if (!(info.kinds & kind)) continue;
             EXPECT_TRUE(seen.insert({info.code, kind}).second) << info.name;
         }
     }
-    EXPECT_EQ(Cmd2Codes().size(), 101u);  // one row per name
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr size_t kMaxDatagram = 500;
 // 08 00 00 | L = 0 | checksum 0: the bare frame header.
 constexpr uint8_t kRequest[6] = {8, 0, 0, 0, 0, 0};
 
@@ -34,10 +33,12 @@ bool ParseDottedQuad(const std::string& text, uint32_t* address) {
     return true;
 }
 
+}  // namespace
+
 // Type 9, Cmd2 0, Cmd3 0, L at least 4 (the address), and nothing before or after the frame.
 // The checksum is not looked at; the name ends at its first zero byte.
-bool ParseReply(const uint8_t* d, size_t size, CProjectorListEntry* entry) {
-    if (size < 9 || size > kMaxDatagram) return false;
+bool ParseDiscoveryReply(const uint8_t* d, size_t size, CProjectorListEntry* entry) {
+    if (size < 9 || size > kMaxDiscoveryDatagram) return false;
     if (d[0] != 9 || d[1] != 0 || d[2] != 0) return false;
     const size_t len = d[3] | static_cast<size_t>(d[4]) << 8;
     if (len < 4 || size != len + 6) return false;
@@ -48,8 +49,6 @@ bool ParseReply(const uint8_t* d, size_t size, CProjectorListEntry* entry) {
     entry->name.assign(name, n);
     return true;
 }
-
-}  // namespace
 
 uint32_t LoadDiscoveryBroadcastAddress(const std::string& program, const std::string& key) {
     plat::SettingsStore store(program);
@@ -154,7 +153,7 @@ int CSelectProjectorDlg::DiscoverProjectors() {
     // the deadline ends it regardless.
     const uint32_t start = plat::TickMs();
     int emptyWaits = 0;
-    uint8_t buf[kMaxDatagram];
+    uint8_t buf[kMaxDiscoveryDatagram];
     while (emptyWaits < params.emptyWaits) {
         const int32_t left = params.maxSearchMs - plat::TickDiff(plat::TickMs(), start);
         if (left <= 0) break;
@@ -178,7 +177,7 @@ int CSelectProjectorDlg::DiscoverProjectors() {
                 return Fail(fd, SocketStep::RecvFrom, error);
             }
             CProjectorListEntry entry;
-            if (n > 0 && ParseReply(buf, static_cast<size_t>(n), &entry) && GetProjectorCount() < params.maxEntries) {
+            if (n > 0 && ParseDiscoveryReply(buf, static_cast<size_t>(n), &entry) && GetProjectorCount() < params.maxEntries) {
                 AddProjector(entry.name, entry.address);
                 OnProjectorFound(entry);
             }

@@ -21,6 +21,13 @@ struct CProjectorListEntry {
     uint8_t address[4] = {0, 0, 0, 0};  // first octet first
 };
 
+// The longest answer taken; a longer one is dropped.
+constexpr size_t kMaxDiscoveryDatagram = 500;
+
+// One answer datagram of `size` bytes (the size it had on the wire: the bytes beyond
+// kMaxDiscoveryDatagram need not be there); false when it is not an answer.
+bool ParseDiscoveryReply(const uint8_t* datagram, size_t size, CProjectorListEntry* entry);
+
 // Where the broadcast goes: Kinetra's settings, value BroadcastAddress (a string "a.b.c.d");
 // missing, of another type or not a dotted quad: 255.255.255.255.
 constexpr char kDiscoverySettingsProgram[] = "kinetra";

@@ -42,9 +42,10 @@ void LogRaw(LogSwitch which, const char* label, const CProjMsg& msg) {
 }
 
 // The byte source of the open link, or none.
-struct Source {
-    int type;
-    int Available() const {
+class PortSource : public ILinkByteSource {
+public:
+    explicit PortSource(int type) : type(type) {}
+    int Available() const override {
         switch (type) {
         case LINK_SERIAL: return g_link.serialPort.BytesAvailable();
         case LINK_TCP: return g_link.tcpClient.BytesAvailable();
@@ -52,7 +53,7 @@ struct Source {
         default: return 0;
         }
     }
-    int Read(uint8_t* dst, int n) const {
+    int Read(uint8_t* dst, int n) override {
         switch (type) {
         case LINK_SERIAL: return g_link.serialPort.Read(dst, n);
         case LINK_TCP: return g_link.tcpClient.Read(dst, n);
@@ -60,18 +61,22 @@ struct Source {
         default: return 0;
         }
     }
-    // Sleeps ms on the link clock, waking as soon as bytes arrive.
-    void Wait(int ms) const {
-        LinkClock().WaitForData(ms, [this](int64_t us) {
-            switch (type) {
-            case LINK_SERIAL: g_link.serialPort.WaitData(us); break;
-            case LINK_TCP: g_link.tcpClient.WaitData(us); break;
-            case LINK_BRIDGE: g_link.bridgeServer.WaitData(us); break;
-            default: break;
-            }
-        });
+    void WaitData(int64_t us) override {
+        switch (type) {
+        case LINK_SERIAL: g_link.serialPort.WaitData(us); break;
+        case LINK_TCP: g_link.tcpClient.WaitData(us); break;
+        case LINK_BRIDGE: g_link.bridgeServer.WaitData(us); break;
+        default: break;
+        }
     }
+
+    const int type;
 };
+
+// Sleeps ms on the link clock, waking as soon as bytes arrive.
+void Wait(ILinkByteSource& src, int ms) {
+    LinkClock().WaitForData(ms, [&src](int64_t us) { src.WaitData(us); });
+}
 
 bool Later(uint32_t a, uint32_t b) { return plat::TickDiff(a, b) > 0; }
 
@@ -175,21 +180,25 @@ int LinkSend(CProjMsg* msg, bool flushInput) {
 }
 
 int LinkReceive(CProjMsg* msg, int timeoutMs, int pollMs, bool reportTimeout) {
-    ILinkClock& clock = LinkClock();
-    const uint32_t t0 = clock.Now();
-    const uint32_t hard = t0 + static_cast<uint32_t>(timeoutMs) + 10000u;
-    const Source src{g_link.linkType};
-    int waitMs = timeoutMs;
-    if (src.type == LINK_TCP || src.type == LINK_BRIDGE) {
-        if (waitMs < 1000) waitMs = 1000;
-    } else if (src.type != LINK_SERIAL) {
+    const int type = g_link.linkType;
+    if (type != LINK_SERIAL && type != LINK_TCP && type != LINK_BRIDGE) {
         LinkLog(LOG_ERROR, "ERROR: Cannot read message -- no communication port is open !!");
         return -4;
     }
+    PortSource src(type);
+    return LinkReceiveFrom(src, type == LINK_SERIAL, msg, timeoutMs, pollMs, reportTimeout);
+}
+
+int LinkReceiveFrom(ILinkByteSource& src, bool serial, CProjMsg* msg, int timeoutMs, int pollMs, bool reportTimeout) {
+    ILinkClock& clock = LinkClock();
+    const uint32_t t0 = clock.Now();
+    const uint32_t hard = t0 + static_cast<uint32_t>(timeoutMs) + 10000u;
+    int waitMs = timeoutMs;
+    if (!serial && waitMs < 1000) waitMs = 1000;
     uint32_t deadline = t0 + static_cast<uint32_t>(waitMs);
     // The serial side sleeps 1 ms between polls, TCP and bridge pollMs; either way the wait ends
     // as soon as bytes arrive, so a poll interval of 0 need not spin.
-    const int headerSleep = src.type == LINK_SERIAL ? 1 : (pollMs > 0 ? pollMs : 1);
+    const int headerSleep = serial ? 1 : (pollMs > 0 ? pollMs : 1);
 
     auto extend = [&](uint32_t now) {
         if (!Later(deadline, now + 1000)) deadline = Later(hard, now + 1000) ? now + 1000 : hard;
@@ -204,7 +213,7 @@ int LinkReceive(CProjMsg* msg, int timeoutMs, int pollMs, bool reportTimeout) {
             return -1;
         }
         now = clock.Now();
-        src.Wait(headerSleep);
+        Wait(src, headerSleep);
         avail = src.Available();
     }
     src.Read(msg->Frame(), kProjMsgHeaderSize);
@@ -227,7 +236,7 @@ int LinkReceive(CProjMsg* msg, int timeoutMs, int pollMs, bool reportTimeout) {
                 return -2;
             }
             now = clock.Now();
-            src.Wait(1);
+            Wait(src, 1);
             avail = src.Available();
         }
         int want = need - got;
@@ -262,7 +271,7 @@ int LinkTransact(CProjMsg* msg, int timeoutMs) {
 }
 
 void LinkFlushInput(bool logIt) {
-    const Source src{g_link.linkType};
+    PortSource src(g_link.linkType);
     if (src.type != LINK_SERIAL && src.type != LINK_TCP && src.type != LINK_BRIDGE) return;
     uint8_t scratch[1000];
     int avail;

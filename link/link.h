@@ -81,9 +81,23 @@ void LinkSetMainWindow(CWnd* mainWindow);
 ILinkControls& LinkControls();
 ILinkClock& LinkClock();
 
+// The bytes a receive reads: what the open port has taken in.
+class ILinkByteSource {
+public:
+    virtual ~ILinkByteSource() = default;
+    virtual int Available() const = 0;
+    virtual int Read(uint8_t* dst, int n) = 0;
+    // Blocks until new bytes arrive or timeoutUs (real microseconds) pass.
+    virtual void WaitData(int64_t timeoutUs) = 0;
+};
+
 void LinkLog(int level, const std::string& text);
 int LinkSend(CProjMsg* msg, bool flushInput);
+// 1 a frame; -1 no header in time; -2 the rest not in time; -3 checksum failed; -4 no port.
 int LinkReceive(CProjMsg* msg, int timeoutMs, int pollMs, bool reportTimeout);
+// The same framing over any source, with the serial port's timing or the TCP links'.
+int LinkReceiveFrom(ILinkByteSource& source, bool serial, CProjMsg* msg, int timeoutMs, int pollMs,
+                    bool reportTimeout);
 int LinkTransact(CProjMsg* msg, int timeoutMs);
 void LinkFlushInput(bool logIt);
 void LinkClose();

@@ -1,4 +1,5 @@
 // Built-in answers: Ethernet port settings and the serial port's identity and rate.
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <optional>
@@ -37,15 +38,33 @@ std::optional<int> BaudOfCode(uint8_t code) {
 }  // namespace
 
 std::map<uint8_t, std::vector<uint8_t>> DefaultEthernet() {
-    // Documentation addresses (192.0.2.0/24): data to show, never an address anything is sent to.
-    const std::vector<uint8_t> ip = {192, 0, 2, 10}, mask = {255, 255, 255, 0}, gateway = {192, 0, 2, 1},
-                               dns = {192, 0, 2, 53}, name = Text("lumora-proj");
+    // The address is the default bind address (the projector replaces it with its own, see
+    // PortCommands::Start) and the name resolves on this machine: a client that reuses what it
+    // was told stays here. The other addresses (192.0.2.0/24) are only shown, never used.
+    const std::vector<uint8_t> ip = {127, 0, 0, 1}, mask = {255, 255, 255, 0}, gateway = {192, 0, 2, 1},
+                               dns = {192, 0, 2, 53}, name = Text("localhost");
     std::vector<uint8_t> ipInUse = ip;
     ipInUse.push_back(0);  // DHCP off
     return {{0x00, ip},      {0x01, mask},    {0x02, {0x02, 0x00, 0x5E, 0x10, 0x00, 0x01}},
             {0x03, name},    {0x04, gateway}, {0x05, dns},
             {0x10, ipInUse}, {0x11, mask},    {0x13, name},
             {0x14, gateway}, {0x15, {192, 0, 2, 53, 192, 0, 2, 54}}};
+}
+
+bool PortCommands::Start() {
+    // The projector reports the address it is bound to, stored and in use, unless the
+    // configuration names another.
+    WithState([](Config& c) {
+        const uint8_t byDefault[4] = {127, 0, 0, 1};
+        const uint8_t own[4] = {static_cast<uint8_t>(c.bindAddress >> 24), static_cast<uint8_t>(c.bindAddress >> 16),
+                                static_cast<uint8_t>(c.bindAddress >> 8), static_cast<uint8_t>(c.bindAddress)};
+        for (uint8_t item : {0x00, 0x10}) {
+            auto it = c.ethernet.find(item);
+            if (it != c.ethernet.end() && it->second.size() >= 4 && std::equal(byDefault, byDefault + 4, it->second.begin()))
+                std::copy(own, own + 4, it->second.begin());
+        }
+    });
+    return true;
 }
 
 void PortCommands::Install() {

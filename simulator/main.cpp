@@ -143,14 +143,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The projector reports the address it is reached at (and, on 127.0.0.1, a host name that
-    // resolves to it), so that what a client shows and reuses stays on loopback.
-    const uint8_t own[4] = {static_cast<uint8_t>(config.bindAddress >> 24), static_cast<uint8_t>(config.bindAddress >> 16),
-                            static_cast<uint8_t>(config.bindAddress >> 8), static_cast<uint8_t>(config.bindAddress)};
-    config.ethernet[0x00] = {own[0], own[1], own[2], own[3]};
-    config.ethernet[0x10] = {own[0], own[1], own[2], own[3], 0};
-    if (config.bindAddress == 0x7F000001u) config.ethernet[0x03] = config.ethernet[0x13] = {'l', 'o', 'c', 'a', 'l', 'h', 'o', 's', 't'};
-
     // Block the stop signals before any thread starts, so that only the signalfd sees them.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -175,7 +167,9 @@ int main(int argc, char** argv) {
     if (discoveryPort.value_or(48048) != 0) {
         sim::DiscoveryConfig answers;
         answers.port = discoveryPort.value_or(48048);
-        answers.entries = {{"Lumora Projector", {own[0], own[1], own[2], own[3]}}};
+        const uint32_t a = config.bindAddress;
+        answers.entries = {{"Lumora Projector", {static_cast<uint8_t>(a >> 24), static_cast<uint8_t>(a >> 16),
+                                                 static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a)}}};
         discovery = std::make_unique<sim::DiscoveryResponder>(answers);
         if (!discovery->Start()) {
             discovery.reset();

@@ -210,7 +210,7 @@ struct Projector::Impl {
     void Enqueue(int ch, OutItem item);
     void Pump(int ch, Clock::time_point now);
     void Flush(int ch);
-    void RecordSerialWrite(const uint8_t* p, size_t n);
+    ssize_t WriteSerial(int fd, const uint8_t* p, size_t n);  // writes and records
     void CloseConn(int ch);
     void DiscardReadable(int ch);
 
@@ -660,9 +660,8 @@ void Projector::Impl::Flush(int ch) {
     while (c.fd >= 0 && c.outOff < c.out.size()) {
         const uint8_t* p = c.out.data() + c.outOff;
         size_t n = c.out.size() - c.outOff;
-        ssize_t w = ch == kSerial ? ::write(c.fd, p, n) : ::send(c.fd, p, n, MSG_NOSIGNAL);
+        const ssize_t w = ch == kSerial ? WriteSerial(c.fd, p, n) : ::send(c.fd, p, n, MSG_NOSIGNAL);
         if (w > 0) {
-            if (ch == kSerial && config.record) RecordSerialWrite(p, static_cast<size_t>(w));
             c.outOff += static_cast<size_t>(w);
             continue;
         }
@@ -680,11 +679,20 @@ void Projector::Impl::Flush(int ch) {
     c.outOff = 0;
 }
 
-void Projector::Impl::RecordSerialWrite(const uint8_t* p, size_t n) {
+// The record is made under the lock before the bytes can reach the PC, so that whoever has read
+// them and then looks at (or clears) the record finds them there, never arriving later.
+ssize_t Projector::Impl::WriteSerial(int fd, const uint8_t* p, size_t n) {
+    if (!config.record) return ::write(fd, p, n);
     std::lock_guard<std::mutex> lock(mu);
     if (serialEvents.empty() || serialEvents.back().kind != SerialEvent::Written)
         serialEvents.push_back({SerialEvent::Written, {}, 0});
-    serialEvents.back().bytes.insert(serialEvents.back().bytes.end(), p, p + n);
+    std::vector<uint8_t>& bytes = serialEvents.back().bytes;
+    const size_t before = bytes.size();
+    bytes.insert(bytes.end(), p, p + n);
+    const ssize_t w = ::write(fd, p, n);
+    bytes.resize(before + static_cast<size_t>(std::max<ssize_t>(w, 0)));  // what the kernel took
+    if (bytes.empty()) serialEvents.pop_back();
+    return w;
 }
 
 void Projector::Impl::CloseConn(int ch) {
@@ -1005,8 +1013,10 @@ void Projector::Reboot(int delayMs, bool acceptAndDrop) {
 
 bool Projector::SwitchSerialRate(int baud) {
     Impl& m = *impl_;
-    if (tlsServiceThread != &m || m.conns[kSerial].fd < 0 || !SetSpeed(m.conns[kSerial].fd, baud)) return false;
+    if (tlsServiceThread != &m || m.conns[kSerial].fd < 0) return false;
+    // Recorded as the line changes, as the writes are.
     std::lock_guard<std::mutex> lock(m.mu);
+    if (!SetSpeed(m.conns[kSerial].fd, baud)) return false;
     m.config.serialBaud = baud;
     if (m.config.record) m.serialEvents.push_back({SerialEvent::RateSwitched, {}, baud});
     return true;

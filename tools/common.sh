@@ -2,7 +2,7 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-JOBS=$(nproc 2>/dev/null || echo 4)
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 4)}
 
 # Installs the Debian packages that are not there yet (only those).
 ensure_packages() {
@@ -22,6 +22,9 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libssl-dev qt6-base-dev qt6-qpa-plugins)
+# The test command's other runs: a zone with daylight saving time, a German locale, libFuzzer.
+TEST_PACKAGES=(tzdata locales)
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 # configure_and_build DIR [cmake options...] -- [targets...]
 configure_and_build() {
@@ -34,8 +37,8 @@ configure_and_build() {
   if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
   cmake -S "$ROOT" -B "$dir" -G Ninja "${launcher[@]}" "${opts[@]}" >/dev/null
   if [ ${#targets[@]} -gt 0 ]; then
-    ninja -C "$dir" "${targets[@]}"
+    ninja -C "$dir" -j "$JOBS" "${targets[@]}"
   else
-    ninja -C "$dir"
+    ninja -C "$dir" -j "$JOBS"
   fi
 }

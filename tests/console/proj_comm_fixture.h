@@ -29,19 +29,11 @@ namespace projcommtest {
 
 using Texts = std::vector<std::string>;
 
-inline std::vector<uint8_t> Text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
-
 // The simulator of a projector with an EFIB formatter board whose every part answers, so that
 // an information pass leaves no error in the log.
 inline sim::Config ProjectorConfig(uint32_t address) {
     sim::Config c;
     c.bindAddress = address;
-    const uint8_t a[4] = {127, static_cast<uint8_t>(address >> 16), static_cast<uint8_t>(address >> 8),
-                          static_cast<uint8_t>(address)};
-    // The projector reports the address it is reached at, and a name that resolves locally.
-    c.ethernet[0x00] = {a[0], a[1], a[2], a[3]};
-    c.ethernet[0x10] = {a[0], a[1], a[2], a[3], 0};
-    c.ethernet[0x03] = c.ethernet[0x13] = Text("localhost");
     c.versions[0x03] = 0x01020003u;
     for (uint8_t part : {0x30, 0x31, 0x32, 0x35}) c.versions[part] = 0x03000000u | part;
     return c;

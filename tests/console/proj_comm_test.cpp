@@ -270,6 +270,28 @@ TEST_F(ProjCommTest, EachEthernetPortOpensItsPortAndASecondClickClosesIt) {
     EXPECT_EQ(stored, address_);
 }
 
+TEST_F(ProjCommTest, ConnectingAgainAfterTheInformationPassReachesTheSameProjector) {
+    // The projector as configured by default: only its bind address is the test's.
+    sim::Projector& projector = Start();
+    drv.Click(IDC_EXTERNAL_ETHERNET_PORT);
+    ASSERT_EQ(g_link.linkType, LINK_TCP);
+    ASSERT_NE(CountRequests(CMD2_ETHERNET_PORT_CONFIG), 0u);  // the pass read the reported address
+    uint32_t shown = 0;
+    IpCtrl().GetAddress(shown);
+    // Nothing is sent anywhere else: stop here unless the control still names the simulator.
+    ASSERT_EQ(shown, address_);
+    EXPECT_EQ(TextOf(IDC_HOST_NAME), "localhost");
+
+    drv.Click(IDC_EXTERNAL_ETHERNET_PORT);  // closes
+    projector.ClearReceived();
+    drv.Click(IDC_OEM_ETHERNET_PORT);
+    ASSERT_EQ(g_link.linkType, LINK_TCP);
+    EXPECT_EQ(g_link.ipAddress, address_);
+    EXPECT_EQ(Requests().front(), (std::pair<int, int>{MSG_TYPE_QUERY, CMD2_VERSION}));
+    EXPECT_FALSE(projector.ReceivedBytes(sim::Channel::Tcp1).empty());
+    EXPECT_EQ(Log().back(), "OEM Ethernet Port Opened");
+}
+
 TEST_F(ProjCommTest, AnotherPortsBoxClosesTheOpenLinkAndOpensItsOwn) {
     Start();
     drv.Click(IDC_SERIAL_PORT);

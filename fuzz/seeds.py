@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed inputs (fuzz/corpus/<target>/) from cases of the test suite.
+
+Run from anywhere: python3 fuzz/seeds.py. The files are committed; run it again only to change
+them.
+"""
+import os
+import shutil
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def frame(type_, cmd2, cmd3, data=b""):
+    n = len(data)
+    head = bytes([type_, cmd2, cmd3, n & 0xFF, n >> 8])
+    return head + data + bytes([(cmd2 + cmd3 + (n & 0xFF) + (n >> 8) + sum(data)) & 0xFF])
+
+
+def le32(v):
+    return v.to_bytes(4, "little")
+
+
+def entry(size, attributes, name):
+    return le32(size) + bytes([0, 30, 12, 15, 6, 25, 20, attributes]) + name
+
+
+def checksummed(text):
+    """A bracket command whose "&" checksum matches: the signed sum of the bytes after "(" ."""
+    total = sum(b - 256 if b >= 0x80 else b for b in text[1:])
+    return text + str(total & 0xFF).encode()
+
+
+def control(piece, serial=False, timeout=0, reader=0):
+    """The control byte of link_receive and file_sys_replies."""
+    return bytes([piece | (8 if serial else 0) | (timeout << 4) | (reader << 4)])
+
+
+VERSION = frame(5, 0x62, 0x01, le32(0x08000092))
+NACK = frame(1, 0x62, 0x00, bytes([0x02, 0x00]))
+RATE_OK = bytes([0x03, 0x42, 0x00, 0x00, 0x00, 0x42])
+
+SEEDS = {
+    "link_receive": {
+        "version_reply": control(7, timeout=5) + VERSION,
+        "pipelined_bytewise_serial": control(0, serial=True, timeout=3) + VERSION + NACK + RATE_OK,
+        "bad_checksum_then_good": control(5, timeout=4) + VERSION[:-1] + bytes([VERSION[-1] ^ 1]) + VERSION,
+        "oversize_header": control(6, timeout=6) + bytes([5, 0x62, 0, 0xFF, 0xFF]) + bytes(300) + VERSION,
+        "incomplete": control(2, serial=True, timeout=1) + VERSION[:7],
+        "long_reply_in_pieces": control(5, timeout=7) + frame(5, 0x28, 0, bytes(range(256)) * 8),
+    },
+    "file_sys_replies": {
+        "directories": control(7, reader=0) + b"\x00"
+        + frame(5, 0x80, 0x10, entry(0, 0x10, b"FONTS"))
+        + frame(5, 0x80, 0x11, entry(0xFFFFFFF0, 0x21, b"BIG.BIN\x00junk"))
+        + frame(5, 0x80, 0x01),
+        "directory_short_entry": control(1, serial=True, reader=0) + b"\x00"
+        + frame(5, 0x80, 0x11, bytes([1]) * 11) + frame(5, 0x80, 0x11, entry(3, 0, b"")) + frame(5, 0x80, 0x01),
+        "files": control(6, reader=1) + b"\x0c"
+        + frame(5, 0x20, 0x0C, entry(4096, 0x20, b"THEATRE1")) + frame(5, 0x20, 0x03) + frame(5, 0x20, 0x01),
+        "select_active": control(7, reader=2) + b"\x00"
+        + frame(5, 0x21, 0x0C, b"\x01SHOW1") + frame(5, 0x21, 0x0C, b"\x00AB\x00CD")
+        + frame(5, 0x21, 0x0C, b"\x80") + frame(1, 0x21, 0x0C, b"\x20\x00") + frame(5, 0x20, 0x0C, b"\x01"),
+    },
+    "discovery_reply": {
+        "answer": frame(9, 0, 0, bytes([127, 0, 0, 1]) + b"Lumora Projector"),
+        "name_with_nul": frame(9, 0, 0, bytes([127, 0, 1, 2]) + b"AB\x00CD"),
+        "no_name": frame(9, 0, 0, bytes([127, 0, 1, 1])),
+        "longest": frame(9, 0, 0, bytes([127, 0, 1, 3]) + b"N" * 490),
+        "one_too_long": frame(9, 0, 0, bytes([127, 0, 0, 2]) + b"X" * 491),
+        "short_address": frame(9, 0, 0, bytes([127, 0, 0])),
+        "request": bytes([8, 0, 0, 0, 0, 0]),
+    },
+    "bracket_command": {
+        "query": b"\x00(SST?)",
+        "numbers_first": b"\x00(1005 7 SST?)",
+        "override": b"\x01\x09\x00(1005 7 SST?)",
+        "challenge": b"\x00(FCT? 7 32)",
+        "factory_record": b'\x00(FCT 0 2008 7 4 13 45 30 "Halden" "SN0001" " " 0)',
+        "letters": b"\x00($ 1 2 3 XYZ M5 K S-2 # km7 -1 70000 123456)",
+        "longest_string": b'\x00(XYZ "' + b"x" * 254 + b'" 1)',
+        "checksum": b"\x00(& ABC 1 2 207  ",
+        "checksum_high_byte": b"\x00" + checksummed(b"(& ABC \xe9 1 2 "),
+        "nul_inside": b"\x00(XYZ 1\x002)",
+    },
+    "reply_framer": {
+        "two_replies_bytewise": b"\x00(SST 1)(PWR 0)",
+        "escapes_and_junk": b"\x04junk(FCT 7 1 2)\\)(a\\(b)\x00(x\\\\)",
+        "restart": b"\x10(FCT 7 (FCT 0 2008 7 4 13 45 30 \"A\" \"B\" \"C\" 1)",
+        "unclosed": b"\xff(ACK" + b"y" * 600,
+    },
+    "settings_file": {
+        "kinetra": b'lumora-settings 1\nkey "SOFTWARE\\Zentarix\\Kinetra\\ProjComm"\ndword "IpAddress" 2\n'
+        b'string "PutRootFilePath" "/home/%22a%25b%0A"\nbinary "Bytes" [00ff7F80]\nbinary "None" []\n'
+        b'# a comment\n\nkey "SOFTWARE\\Zentarix\\Kinetra\\Discovery"\nstring "BroadcastAddress" "127.255.255.255"\n',
+        "cut_off": b'lumora-settings 1\nkey "K"\ndword "A" 1',
+        "out_of_range": b'lumora-settings 1\nkey "K"\ndword "A" 4294967296\n',
+        "bad_escape": b'lumora-settings 1\nkey "K"\nstring "A" "bad %G1 escape"\n',
+        "odd_hex": b'lumora-settings 1\nkey "K"\nbinary "A" [0a1]\n',
+        "value_outside_key": b'lumora-settings 1\ndword "A" 1\n',
+        "other_version": b"lumora-settings 2\n",
+    },
+}
+
+for target, seeds in SEEDS.items():
+    folder = os.path.join(HERE, "corpus", target)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for name, data in seeds.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)

@@ -5,10 +5,12 @@
 #include "simulator/commands_login.h"
 #include "simulator/commands_maintenance.h"
 #include "simulator/commands_ports.h"
+#include "simulator/commands_security.h"
 #include "simulator/commands_status.h"
 
 namespace sim {
 
-using CommandFamilies = FamilyList<StatusCommands, PortCommands, LoginCommands, MaintenanceCommands, FileCommands>;
+using CommandFamilies = FamilyList<StatusCommands, PortCommands, LoginCommands, MaintenanceCommands, FileCommands,
+                                   SecurityCommands>;
 
 }  // namespace sim

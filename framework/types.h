@@ -68,6 +68,7 @@ constexpr uint32_t ES_PASSWORD = 1u << 4;
 constexpr uint32_t ES_CENTER = 1u << 5;
 constexpr uint32_t ES_RIGHT = 1u << 6;
 constexpr uint32_t ES_WANTRETURN = 1u << 7;
+constexpr uint32_t ES_UPPERCASE = 1u << 8;     // letters the user types or pastes become capitals
 constexpr uint32_t SS_CENTER = 1u << 0;
 constexpr uint32_t SS_RIGHT = 1u << 1;
 constexpr uint32_t SS_SUNKEN = 1u << 2;

@@ -181,4 +181,6 @@ private:
 
 void DDX_Text(CDataExchange* pDX, int id, std::string& value);  // edits and statics
 void DDX_Check(CDataExchange* pDX, int id, int& value);         // check boxes, radio buttons
+// A group of radio buttons by its first one (id): the index of the one checked, -1 for none.
+void DDX_Radio(CDataExchange* pDX, int id, int& value);
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control);    // binds a member to the control

@@ -11,10 +11,12 @@
 
 #include "link/cmd2_family.h"
 #include "link/cmd2_files.h"
+#include "link/cmd2_flash.h"
 #include "link/cmd2_filesys.h"
 #include "link/cmd2_login.h"
 #include "link/cmd2_maintenance.h"
 #include "link/cmd2_ports.h"
+#include "link/cmd2_security.h"
 #include "link/cmd2_status.h"
 
 class CCmd2Protocol : public Cmd2StatusCommands,
@@ -22,7 +24,9 @@ class CCmd2Protocol : public Cmd2StatusCommands,
                       public Cmd2LoginCommands,
                       public Cmd2MaintenanceCommands,
                       public Cmd2FileCommands,
-                      public Cmd2FileSysCommands {
+                      public Cmd2FileSysCommands,
+                      public Cmd2SecurityCommands,
+                      public Cmd2FlashCommands {
 public:
     using PfnTransact = std::function<int(CProjMsg* msg, int timeoutMs)>;
     using PfnSend = std::function<int(CProjMsg* msg, int flushInput)>;

@@ -33,6 +33,7 @@ public:
     CLogWindow& LogWindow() { return m_logWindow; }
     CProjComm& ConnectionPage() { return m_projComm; }
     CFileSys& FileSysPage() { return m_fileSys; }
+    CFlash& FlashPage() { return m_flash; }
 
     // Waits that dispatch messages while the sheet stays usable (the Connection page's
     // stay-in-boot loop and its wait for a serial link, the log window's loop) run between

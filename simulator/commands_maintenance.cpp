@@ -225,6 +225,7 @@ void MaintenanceCommands::Install() {
         if (rq.data.size() == 4 && KnownFlashType(rq.cmd3)) {
             const uint32_t size = Le32(rq.data, 0);
             status = WithState([&](Config& c) {
+                if (c.flashProtected.count(rq.cmd3) != 0) return kStatusFlashProtected;
                 if (size == 0 || size > c.flashMaxSize) return kStatusInvalidSize;
                 c.flashType = rq.cmd3;  // a new announcement restarts the image
                 c.flashSize = size;

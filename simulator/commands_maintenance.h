@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ constexpr uint8_t kCmd2SystemReset = 0x91;                  // CMD2_SYSTEM_RESET
 constexpr uint8_t kCmd2ClearSmpteErrorCounts = 0x98;        // CMD2_CLEAR_SMPTE_ERROR_COUNTS
 // Statuses of the flash and EDID commands.
 constexpr uint8_t kStatusInvalidSize = 4;   // a size the flash type, or the EDID PROM, does not take
+constexpr uint8_t kStatusFlashProtected = 2;  // a flash type the projector keeps write-protected
 // Ping statuses (Cmd3 of the reply).
 constexpr uint8_t kPingReached = 0;
 constexpr uint8_t kPingNoResponse = 5;
@@ -67,7 +69,8 @@ struct MaintenanceState {
     // of the image (projector time, see longOperationScale): flashInstallStatus when not 0,
     // else 0 for the whole image of the type announced (recorded in flashInstalled), else 1.
     // The three are refused with an access NACK (0x20) while the login level (LoginState) is
-    // above flashLoginLevel.
+    // above flashLoginLevel; a type in flashProtected is refused on announcement with status
+    // kStatusFlashProtected.
     int flashType = -1;
     uint32_t flashSize = 0;
     std::vector<uint8_t> flashData;
@@ -77,6 +80,7 @@ struct MaintenanceState {
     double flashInstallMsPerMiB = 0;
     uint8_t flashInstallStatus = 0;
     uint8_t flashLoginLevel = 15;
+    std::set<uint8_t> flashProtected;
     std::map<uint8_t, uint32_t> flashInstalled;  // flash type -> size
     // A stream broken on purpose: after flashBreak.afterPieces good data messages, every
     // further one gets flashBreak.status (0: no answer at all).

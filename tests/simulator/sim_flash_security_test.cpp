@@ -46,11 +46,12 @@ protected:
     int tcp_ = -1;
 };
 
-TEST_F(SimFlashSecurityTest, FlashNeedsTheLoginLevelAndStopsWhereTheStreamBreaks) {
+TEST_F(SimFlashSecurityTest, FlashNeedsTheLoginLevelKeepsProtectedTypesAndStopsWhereTheStreamBreaks) {
     Start([](sim::Config& c) {
         c.loginLevel = 9;
         c.flashLoginLevel = 5;
         c.flashBreak = {2, 7};
+        c.flashProtected = {0x00};
     });
     const Bytes access = {0x20, 0x00};
     Table({
@@ -60,6 +61,7 @@ TEST_F(SimFlashSecurityTest, FlashNeedsTheLoginLevelAndStopsWhereTheStreamBreaks
     });
     sim_->Update([](sim::Config& c) { c.loginLevel = 5; });
     Table({
+        {"a protected type", Wire(2, 0x82, 0x00, {4, 0, 0, 0}), Wire(3, 0x82, 2)},
         {"announcement", Wire(2, 0x82, 0x30, {4, 0, 0, 0}), Wire(3, 0x82, 0)},
         {"piece 1", Wire(2, 0x83, 0x30, {1}), Wire(3, 0x83, 0)},
         {"piece 2", Wire(2, 0x83, 0x30, {2}), Wire(3, 0x83, 0)},

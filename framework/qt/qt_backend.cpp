@@ -80,6 +80,7 @@ QtBackend::Impl::Impl(QtBackend* s, int& argc, char** argv) : self(s) {
         if (pendingActivation && window != nullptr && pendingActivation->windowHandle() == window)
             pendingActivation = nullptr;
     });
+    InstallAccessibleRoles();
     keyFilter = new KeyFilter(*this);
     qApp->installEventFilter(keyFilter);
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
@@ -90,6 +91,7 @@ QtBackend::Impl::Impl(QtBackend* s, int& argc, char** argv) : self(s) {
 QtBackend::Impl::~Impl() {
     for (fw::Window* top : fw::TopLevelWindows()) Retire(*top);
     Reap();
+    RemoveAccessibleRoles();
     delete keyFilter;
     delete receiver;
     app.reset();

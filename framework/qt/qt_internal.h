@@ -18,6 +18,7 @@
 #include "framework/qt/qt_backend.h"
 #include "framework/window.h"
 
+class QAbstractButton;
 class QIcon;
 class QLineEdit;
 class QMenu;
@@ -72,6 +73,7 @@ struct Node : QObject {
     QLineEdit* fields[4] = {};   // IP-address controls
     int blocks = 0;              // top-level: message boxes and file dialogs open over it
     int syncing = 0;             // > 0 while the backend itself changes the widget
+    bool pressing = false;       // check boxes and radio buttons: a click is under way
     bool rowsCheckPending = false;  // list views: a full comparison of the rows is due
     QPointer<QWidget> ownerFrame;  // top-level: its owner's window, for stacking
 };
@@ -103,8 +105,12 @@ struct QtBackend::Impl {
     QRect DuToPx(const fw::Rect& r) const;
     QSize DuToPx(int cx, int cy) const;
 
+    void InstallAccessibleRoles();  // top-level windows as dialogs (or frames) for screen readers
+    void RemoveAccessibleRoles();
+
     // --- user input (qt_render.cpp)
     void UserClick(Node& n);
+    void ConnectToggles(Node& n, QAbstractButton* button);
     void UserEdited(Node& n);
     void UserSelectionInEdit(Node& n);
     void UserSelectedRows(Node& n);

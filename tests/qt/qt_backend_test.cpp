@@ -308,6 +308,26 @@ TEST_F(QtBackendTest, ScreenReadersAndTheKeyboardReachEveryControl) {
     dlg.SetDlgItemText(IDC_PORT_LABEL, "&Port number:");
     EXPECT_EQ(Widget(dlg, IDC_PORT)->accessibleName(), "Port number:");
 
+    // The window is a dialog named by its title; a radio button the reader selects is the
+    // program's choice, its group following; the program's own changes are not the user's.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(Top(dlg));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Dialog);
+    EXPECT_EQ(window->text(QAccessible::Name), "Qt Test");
+    dlg.CheckDlgButton(IDC_SERIAL, BST_CHECKED);
+    QAccessibleInterface* tcp = QAccessible::queryAccessibleInterface(Widget(dlg, IDC_TCP));
+    ASSERT_NE(tcp, nullptr);
+    tcp->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_TCP), BST_CHECKED);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_SERIAL), BST_UNCHECKED);
+    EXPECT_FALSE(Widget<QRadioButton>(dlg, IDC_SERIAL)->isChecked());
+    dlg.CheckDlgButton(IDC_LOG_RAW, BST_CHECKED);
+    static_cast<CIPAddressCtrl*>(dlg.GetDlgItem(IDC_IP))->SetAddress(0x7F000001);
+    EXPECT_EQ(dlg.logRawClicks, 0);
+    EXPECT_EQ(dlg.ipChanges, 0);
+    dlg.CheckDlgButton(IDC_TCP, BST_UNCHECKED);
+    dlg.CheckDlgButton(IDC_SERIAL, BST_CHECKED);
+
     // A list's rows and cells are there for a screen reader.
     auto* files = static_cast<CListCtrl*>(dlg.GetDlgItem(IDC_FILES));
     files->InsertItem(0, "A.CSC");

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <clocale>
 #include <cstdio>
 
 #include "framework/input.h"
@@ -63,6 +64,11 @@ private:
 
 QtBackend::Impl::Impl(QtBackend* s, int& argc, char** argv) : self(s) {
     if (QApplication::instance() == nullptr) app = std::make_unique<QApplication>(argc, argv);
+    // The application object takes the C library's locale from the environment. The programs'
+    // numbers and times are their own ("%f" and strtod with a decimal point, "%p" as AM or PM),
+    // whatever the user's locale; character classes stay the user's, for UTF-8 text.
+    std::setlocale(LC_NUMERIC, "C");
+    std::setlocale(LC_TIME, "C");
     QApplication::setQuitOnLastWindowClosed(false);  // the framework decides when the program ends
     if (!fw::AppName().empty()) QApplication::setApplicationName(Q(fw::AppName()));
     receiver = new QObject();

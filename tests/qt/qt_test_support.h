@@ -6,9 +6,13 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <langinfo.h>
+#include <locale.h>
+
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "framework/framework.h"
 #include "framework/qt/qt_backend.h"
@@ -20,11 +24,37 @@ class QtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        ChooseForeignLocale();
         backend = std::make_unique<fwqt::QtBackend>(argc, argv);
     }
     void TearDown() override { backend.reset(); }
 
     static inline std::unique_ptr<fwqt::QtBackend> backend;
+    // The user's locale the tests run under, one whose times have no AM or PM (and whose
+    // numbers have a decimal comma); empty when no such locale is installed.
+    static inline std::string foreignLocale;
+
+    // The user's own locale when it is such a one, else the first of these that is installed.
+    static void ChooseForeignLocale() {
+        auto withoutAmPm = [](const char* name) {
+            locale_t l = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+            if (l == static_cast<locale_t>(nullptr)) return false;
+            const bool none = *nl_langinfo_l(PM_STR, l) == '\0';
+            freelocale(l);
+            return none;
+        };
+        if (withoutAmPm("")) {
+            foreignLocale = "the environment's";
+            return;
+        }
+        for (const char* name : {"de_DE.UTF-8", "de_AT.UTF-8", "de_CH.UTF-8", "fr_FR.UTF-8", "it_IT.UTF-8",
+                                 "nl_NL.UTF-8", "ru_RU.UTF-8", "pl_PL.UTF-8"})
+            if (withoutAmPm(name)) {
+                setenv("LC_ALL", name, 1);  // as the user's environment, for the application object
+                foreignLocale = name;
+                return;
+            }
+    }
 
 private:
     int argc = 1;

@@ -206,15 +206,29 @@ TEST_F(QuillonQtTest, MenuBarToolbarAndKeysDriveTheFrame) {
     EXPECT_EQ(box->currentText(), "(sst?)");
 }
 
-// Print to a PDF file: the view's text in its fixed-pitch font.
+// Print to a PDF file: the view's text in its fixed-pitch font, whichever faces are installed
+// ("i" as wide as "W"), as is a face the machine lacks that a user picks for the view.
 TEST_F(QuillonQtTest, PrintsTheViewToAPdfFile) {
     frame = std::make_unique<CMainFrame>(*settings, dir + "/quillon.log");
     fw::SetMainWindow(frame.get());
     ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
     auto* text = Widget<QPlainTextEdit>(*frame, kViewId);
     ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(QFontInfo(text->font()).fixedPitch());
+    auto sameWidths = [&] {
+        const QFontMetrics fm(text->font());
+        return fm.horizontalAdvance('i') == fm.horizontalAdvance('W') && fm.horizontalAdvance('.') == fm.horizontalAdvance('M');
+    };
+    EXPECT_TRUE(sameWidths()) << QFontInfo(text->font()).family().toStdString();
     EXPECT_EQ(QFontInfo(text->font()).pointSize(), 11);
+    // Where "Courier New" is missing, the face fontconfig puts in its place (one of the same
+    // widths, where one is installed).
+    QFont courier("Courier New");
+    courier.setPointSize(11);
+    if (QFontMetrics(courier).horizontalAdvance('i') == QFontMetrics(courier).horizontalAdvance('W'))
+        EXPECT_EQ(QFontInfo(text->font()).family().toStdString(), QFontInfo(courier).family().toStdString());
+    frame->View().SetFont({"Lucida Console", 11});
+    EXPECT_TRUE(sameWidths()) << QFontInfo(text->font()).family().toStdString();
+    frame->View().SetFont({"Courier New", 11});
     for (int i = 0; i < 120; ++i) frame->Session().Traffic().AppendLine("(SST " + std::to_string(i) + ")");
 
     const std::string pdf = dir + "/log.pdf";

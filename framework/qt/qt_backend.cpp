@@ -73,10 +73,18 @@ QtBackend::Impl::Impl(QtBackend* s, int& argc, char** argv) : self(s) {
     if (!fw::AppName().empty()) QApplication::setApplicationName(Q(fw::AppName()));
     receiver = new QObject();
     canRaise = QGuiApplication::platformName() != QLatin1String("offscreen");
-    // Dialog base units as Windows takes them from the dialog font.
-    const QFontMetrics fm(QApplication::font());
+    // The templates' face: an 8-point sans face, the desktop's own.
+    dialogFont = QApplication::font();
+    dialogFont.setPointSize(8);
+    // Dialog base units as Windows takes them from the dialog font: the average width of the
+    // letters and the height. In the templates' face the average letter and a digit are one
+    // base unit wide; the unit here is not narrower than either in this face (the average is
+    // rounded up, not to the nearest), so that the texts that fitted there fit here.
+    const QFontMetrics fm(dialogFont);
     const int alphabet = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    baseX = std::max(1, (alphabet / 26 + 1) / 2);
+    int digit = 0;
+    for (char c = '0'; c <= '9'; ++c) digit = std::max(digit, fm.horizontalAdvance(QLatin1Char(c)));
+    baseX = std::max({1, (alphabet + 51) / 52, digit});
     baseY = std::max(1, fm.height());
     sinceEvents.start();
     activationAsked.start();

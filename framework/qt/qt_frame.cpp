@@ -302,7 +302,7 @@ void FrameUi::Build() {
             accelerators_.push_back(seq);
         }
     qApp->installEventFilter(this);
-    frame->SetScreenTextHeight(QFontMetrics(QApplication::font()).height());
+    frame->SetScreenTextHeight(QFontMetrics(d_.dialogFont).height());
     if (Resizable()) MakeResizable();
     Apply(fw::FrameBars{frame->ToolbarVisible(), frame->StatusBarVisible()});
 }

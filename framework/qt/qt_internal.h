@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -137,6 +138,7 @@ struct QtBackend::Impl {
     std::atomic<int> pendingTasks{0};
     QElapsedTimer sinceEvents;    // since events were last processed
     bool canRaise = true;         // the offscreen platform has no stacking
+    QFont dialogFont;             // the font of every window built from a template
     int baseX = 6, baseY = 13;    // dialog base units of the font, in pixels
     std::unordered_map<const QObject*, Node*> byWidget;
     int depth = 0;                // nesting of loops and pumps the backend runs

@@ -356,6 +356,9 @@ void ListModel::SyncRows(const fw::Window& w, bool quick) {
 // --- geometry ------------------------------------------------------------------------------
 
 namespace {
+// The text margins, left and right together, of a list view's cells in the templates' face.
+constexpr int kListTextMargins = 4;
+
 int MulDiv(int value, int num, int den) {
     const long long p = static_cast<long long>(value) * num;
     return static_cast<int>((p >= 0 ? p + den / 2 : p - den / 2) / den);
@@ -390,6 +393,7 @@ void QtBackend::Impl::BuildDialog(Window& dlg) {
         if (dlg.style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
         const auto role = dynamic_cast<CFrameWnd*>(dlg.object) != nullptr ? QAccessible::Window : QAccessible::Dialog;
         auto* frame = new Frame(*this, *n, flags, role);
+        frame->setFont(dialogFont);
         auto* layout = new QVBoxLayout(frame);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
@@ -955,12 +959,14 @@ void QtBackend::Impl::Apply(Node& n, Change what) {
         if (n.list != nullptr) {
             auto* v = static_cast<QTableView*>(widget);
             const bool reset = n.list->SyncColumns(w);
-            // Column widths are pixels in a font with 6-pixel characters: keep their proportion.
+            // Column widths are pixels of the templates' face (6-pixel characters), the cell's
+            // text margins included: the text's part keeps its proportion, the margins are the style's.
+            const int margins = 2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);
             for (std::size_t i = 0; i < w.columns.size(); ++i) {
                 const int col = static_cast<int>(i);
                 const int width = w.columns[i].width;
                 if (width >= 0)
-                    v->setColumnWidth(col, MulDiv(width, baseX, 6));
+                    v->setColumnWidth(col, MulDiv(std::max(0, width - kListTextMargins), baseX, 6) + margins);
                 else
                     v->resizeColumnToContents(col);
             }

@@ -5,7 +5,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTableView>
 #include <cstdio>
@@ -162,9 +161,7 @@ TEST_F(KinetraWindowTest, LogTimesAndNumbersDoNotFollowTheUsersLocale) {
     EXPECT_TRUE(QRegularExpression("^\\d{4}/\\d\\d/\\d\\d  (0[1-9]|1[0-2]):[0-5]\\d:[0-6]\\d (AM|PM)$").match(text).hasMatch())
         << text.toStdString() << " under " << qttest::QtEnvironment::foreignLocale;
     EXPECT_EQ(text.toStdString(), log.GetRowTime(log.GetRowCount() - 1));
-    QStyleOptionViewItem option;
-    option.initFrom(list);
-    EXPECT_LE(list->itemDelegate()->sizeHint(option, time).width(), list->columnWidth(0));
+    EXPECT_TRUE(ShowsWhole(*list, time));
 
     char number[32];
     std::snprintf(number, sizeof number, "%.2f", 0.25);

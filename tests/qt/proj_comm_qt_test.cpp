@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/kinetra_app.h"
 #include "console/kinetra_sheet.h"
@@ -29,7 +30,28 @@
 
 namespace {
 
-using ProjCommQtTest = qttest::KinetraQtTest;
+using Texts = std::vector<std::string>;
+
+// A projector configured as one in a cinema typically is (shown, never sent to).
+class ProjCommQtTest : public qttest::KinetraQtTest {
+protected:
+    void PrepareProjector(sim::Projector& projector) override {
+        projector.Update([](sim::Config& c) {
+            c.ethernet[0x02] = {0x00, 0x0E, 0xD6, 0x12, 0x34, 0x56};
+            c.ethernet[0x04] = c.ethernet[0x14] = {198, 51, 100, 254};
+            c.ethernet[0x05] = c.ethernet[0x15] = {198, 51, 100, 53};
+        });
+    }
+};
+
+// The lines of a text box that run past its right edge.
+Texts CutLines(QPlainTextEdit* box) {
+    const int room = box->viewport()->width() - 2 * qRound(box->document()->documentMargin());
+    Texts cut;
+    for (const QString& line : box->toPlainText().split('\n'))
+        if (box->fontMetrics().horizontalAdvance(line) > room) cut.push_back(line.toStdString());
+    return cut;
+}
 
 TEST_F(ProjCommQtTest, ClickOnExternalEthernetPortOpensTheLinkAndShowsTheProjector) {
     CProjComm& page = sheet_->ConnectionPage();
@@ -75,6 +97,14 @@ TEST_F(ProjCommQtTest, ClickOnExternalEthernetPortOpensTheLinkAndShowsTheProject
     auto* ethernet = Widget<QPlainTextEdit>(page, IDC_ETHERNET_INFO);
     ASSERT_NE(ethernet, nullptr);
     EXPECT_TRUE(ethernet->toPlainText().startsWith("Host-Name:  localhost"));
+    auto* serials = Widget<QPlainTextEdit>(page, IDC_SERIAL_NUMBERS);
+    ASSERT_NE(serials, nullptr);
+    // Every line shows whole, as in the templates' face, but the serial numbers' rule (wider
+    // than its box there too).
+    Settle();
+    EXPECT_EQ(CutLines(versions), Texts{});
+    EXPECT_EQ(CutLines(serials), Texts{std::string(44, '-')});
+    EXPECT_EQ(CutLines(ethernet), Texts{});
 
     CLogWindow& log = sheet_->LogWindow();
     bool opened = false;

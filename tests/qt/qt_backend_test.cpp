@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -155,9 +157,15 @@ TEST_F(QtBackendTest, RendersEachKindAsItsStandardWidgetInDialogUnits) {
     EXPECT_EQ(Widget(dlg, IDC_IP)->findChildren<QLineEdit*>().size(), 4);
     EXPECT_EQ(Top(dlg)->windowTitle(), "Qt Test");
 
-    // Dialog units from the font as Windows takes them: x * average width / 4, y * height / 8.
-    const QFontMetrics fm(QApplication::font());
-    const int bx = (fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
+    // The templates' face: 8 points. Dialog units from it as Windows takes them: x * average
+    // letter width / 4 (rounded up, and a digit's width where that is more), y * height / 8.
+    const QFont font = Widget(dlg, IDC_PORT)->font();
+    EXPECT_EQ(QFontInfo(font).pointSize(), 8);
+    EXPECT_EQ(font, Top(dlg)->font());
+    const QFontMetrics fm(font);
+    const int bx = std::max(static_cast<int>(std::ceil(
+                                fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52.0)),
+                            fm.horizontalAdvance("0123456789") / 10);
     const int by = fm.height();
     const QRect edit = Widget(dlg, IDC_PORT)->geometry();
     EXPECT_EQ(edit, QRect((50 * bx + 2) / 4, (6 * by + 4) / 8, (60 * bx + 2) / 4, (12 * by + 4) / 8));

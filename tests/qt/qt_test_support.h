@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QStyle>
+#include <QTableView>
 #include <QTest>
 #include <QWidget>
 #include <langinfo.h>
@@ -99,6 +101,13 @@ protected:
         return qobject_cast<T*>(fwqt::WidgetOf(control));
     }
     static QWidget* Top(const CWnd& window) { return fwqt::WindowOf(window.GetSafeHwnd()); }
+
+    // Whether a list view draws a cell's text whole, not cut short with an ellipsis.
+    static bool ShowsWhole(const QTableView& view, const QModelIndex& cell) {
+        const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+        const int room = view.columnWidth(cell.column()) - (view.showGrid() ? 1 : 0) - 2 * margin;
+        return view.fontMetrics().horizontalAdvance(cell.data().toString()) <= room;
+    }
 
     // The visible top-level widget of type T other than the framework's windows (a box, a dialog).
     template <class T>

@@ -116,7 +116,7 @@ class FileSysQtTest : public qttest::KinetraQtTest {
 protected:
     void SetUp() override {
         KinetraQtTest::SetUp();
-        shots_ = std::filesystem::temp_directory_path() / "kinetra-file-sys-qt";
+        shots_ = std::filesystem::path(QT_TEST_OUTPUT_DIR) / "file-sys";  // in the build tree: one folder per build
         std::filesystem::create_directories(shots_);
     }
     void PrepareProjector(sim::Projector& projector) override {

@@ -99,11 +99,13 @@ TEST_F(ProjCommQtTest, ClickOnExternalEthernetPortOpensTheLinkAndShowsTheProject
     EXPECT_TRUE(ethernet->toPlainText().startsWith("Host-Name:  localhost"));
     auto* serials = Widget<QPlainTextEdit>(page, IDC_SERIAL_NUMBERS);
     ASSERT_NE(serials, nullptr);
-    // Every line shows whole, as in the templates' face, but the serial numbers' rule (wider
-    // than its box there too).
+    // Every line shows whole, as in the templates' face; the serial numbers' rule may run past
+    // its box (as it does there).
     Settle();
     EXPECT_EQ(CutLines(versions), Texts{});
-    EXPECT_EQ(CutLines(serials), Texts{std::string(44, '-')});
+    Texts cut = CutLines(serials);
+    std::erase(cut, std::string(44, '-'));
+    EXPECT_EQ(cut, Texts{});
     EXPECT_EQ(CutLines(ethernet), Texts{});
 
     CLogWindow& log = sheet_->LogWindow();

@@ -1,6 +1,6 @@
 // The Connection page: the link's ports, the boot-application hold, login and logout, ping,
 // reset and the log switches. The information pass is in projector_info.cpp.
-#include "console/pages/proj_comm.h"
+#include "console/proj_comm.h"
 
 #include "platform/format.h"
 

@@ -4,7 +4,6 @@
 
 #include "platform/format.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -47,74 +46,6 @@ constexpr int kReconnectSeconds = 50;
 constexpr int kDefaultLevelsMaxLevel = 5;
 
 constexpr char kNoLinkText[] = "A port must be open to use this feature !!";
-
-// A whole decimal number, blanks around it allowed.
-bool ParseLong(const std::string& text, long& value) {
-    const char* s = text.c_str();
-    while (*s == ' ') ++s;
-    if (*s == '\0') return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(s, &end, 10);
-    if (errno != 0 || end == s) return false;
-    while (*end == ' ') ++end;
-    if (*end != '\0') return false;
-    value = v;
-    return true;
-}
-
-void RefuseValue(CDataExchange* pDX, const char* text) {
-    AfxMessageBox(text, MB_ICONEXCLAMATION);
-    pDX->Fail();
-}
-
-// A number edit: decimal text, within [minimum, maximum] when saving.
-void DDX_TextRange(CDataExchange* pDX, int id, int& value, int minimum, int maximum) {
-    if (pDX->Failed()) return;
-    fw::Window* w = pDX->PrepareCtrl(id);
-    if (w == nullptr) return;
-    if (!pDX->m_bSaveAndValidate) {
-        w->object->SetWindowText(std::to_string(value));
-        return;
-    }
-    long v = 0;
-    if (!ParseLong(w->text, v)) return RefuseValue(pDX, "Please enter an integer.");
-    if (v < minimum || v > maximum)
-        return RefuseValue(pDX, StrPrintf("Please enter an integer between %d and %d.", minimum, maximum).c_str());
-    value = static_cast<int>(v);
-}
-
-void DDX_TextUnsigned(CDataExchange* pDX, int id, unsigned& value) {
-    if (pDX->Failed()) return;
-    fw::Window* w = pDX->PrepareCtrl(id);
-    if (w == nullptr) return;
-    if (!pDX->m_bSaveAndValidate) {
-        w->object->SetWindowText(std::to_string(value));
-        return;
-    }
-    long v = 0;
-    if (!ParseLong(w->text, v) || v < 0 || v > 0xFFFFFFFFL) return RefuseValue(pDX, "Please enter a positive integer.");
-    value = static_cast<unsigned>(v);
-}
-
-// A drop-down list by the text of its selected item.
-void DDX_CBStringExact(CDataExchange* pDX, int id, std::string& value) {
-    if (pDX->Failed()) return;
-    fw::Window* w = pDX->PrepareCtrl(id);
-    if (w == nullptr) return;
-    auto* list = dynamic_cast<CComboBox*>(w->object);
-    if (list == nullptr) return;
-    if (pDX->m_bSaveAndValidate) {
-        const int sel = list->GetCurSel();
-        value = sel >= 0 ? list->GetLBText(sel) : std::string();
-        return;
-    }
-    for (int i = 0; i < list->GetCount(); ++i)
-        if (list->GetLBText(i) == value) {
-            if (list->GetCurSel() != i) list->SetCurSel(i);
-            return;
-        }
-}
 
 void ErrorBox(CWnd& owner, const std::string& text) { owner.MessageBox(text, "ERROR", MB_OK | MB_ICONSTOP); }
 

@@ -14,17 +14,14 @@
 #include <cstdio>
 #include <random>
 
+#include "platform/strings.h"
+
 namespace sim {
 
 namespace {
 
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+using plat::IsLetter;
+using plat::Upper;
 
 bool SendAll(int fd, const std::string& bytes) {
     size_t done = 0;

@@ -467,26 +467,12 @@ void CProjComm::HoldInBootApp() {
 
 namespace {
 
-// Transacts a set the page built itself and logs the send, no-reply and invalid-reply texts
-// (wording P, with the given name). True when the reply is a set reply echoing the command.
-enum class PageSetReply { Valid, NoReply, Invalid };
-PageSetReply TransactPageSet(CProjMsg& msg, const char* name) {
-    const uint8_t cmd2 = msg.m_cmd2;
-    const int result = LinkTransact(&msg, kCommandTimeoutMs);
-    if (result == -1) {
-        LinkLog(LOG_ERROR, std::string("ERROR: Could not send ") + name + " command !!");
-        return PageSetReply::NoReply;
-    }
-    if (result != 1) {
-        LinkLog(LOG_ERROR, std::string("ERROR: Invalid (or no) response (") + name + ") !!");
-        return PageSetReply::NoReply;
-    }
-    if (msg.m_type != MSG_TYPE_SET_REPLY || msg.m_cmd2 != cmd2) {
-        LinkLog(LOG_ERROR, std::string("ERROR: Invalid response (") + name + ") !!");
-        return PageSetReply::Invalid;
-    }
-    return PageSetReply::Valid;
-}
+// The page's own sets. Ping's status is the page's to judge (5 no answer, 7 failed).
+constexpr Cmd2Op kPing{.name = "Ping", .cmd2 = CMD2_PING, .kind = Cmd2Kind::Set, .timeoutMs = kCommandTimeoutMs,
+                       .cmd3 = Cmd3Rule::Any, .results = kCmd2ResultsSplit};
+constexpr Cmd2Op kLogout{.name = "CMD2_LOGOUT", .cmd2 = CMD2_LOGOUT, .kind = Cmd2Kind::Set,
+                         .status = Cmd2Status::P2, .success = Cmd2Success::Completed,
+                         .timeoutMs = kCommandTimeoutMs, .results = kCmd2ResultsSplit};
 
 }  // namespace
 
@@ -494,14 +480,11 @@ void CProjComm::OnPing() {
     if (!CheckLink()) return;
     uint8_t a[4] = {0, 0, 0, 0};
     m_pingAddressCtrl.GetAddress(a[0], a[1], a[2], a[3]);
+    if (g_pCmd2Protocol == nullptr) return;
     CProjMsg msg;
-    msg.m_type = MSG_TYPE_SET;
-    msg.m_cmd2 = CMD2_PING;
-    msg.m_cmd3 = 0;
-    msg.SetData(a, 4);
-    const PageSetReply reply = TransactPageSet(msg, "Ping");
-    if (reply == PageSetReply::Invalid) AfxMessageBox("Ping failed !!");
-    if (reply != PageSetReply::Valid) return;
+    const int reply = g_pCmd2Protocol->Execute(kPing, 0, msg, a, 4);
+    if (reply == kCmd2InvalidReply) AfxMessageBox("Ping failed !!");
+    if (reply != kCmd2Ok) return;
     if (msg.m_cmd3 == 5) {
         const std::string text = StrPrintf("No response to Ping (%d.%d.%d.%d) !!", a[0], a[1], a[2], a[3]);
         LinkLog(LOG_ERROR, text);
@@ -535,19 +518,12 @@ void CProjComm::OnLogin() {
 
 void CProjComm::OnLogout() {
     if (!CheckLink()) return;
+    if (g_pCmd2Protocol == nullptr) return;
     CProjMsg msg;
-    msg.m_type = MSG_TYPE_SET;
-    msg.m_cmd2 = CMD2_LOGOUT;
-    msg.m_cmd3 = 0;
-    msg.SetLength(0);
-    if (TransactPageSet(msg, "CMD2_LOGOUT") != PageSetReply::Valid) return;
-    if (msg.m_cmd3 != 0) {
-        const std::string text = StrPrintf("ERROR: Command failed (%d) (CMD2_LOGOUT) !!", msg.m_cmd3);
-        LinkLog(LOG_ERROR, text);
-        ErrorBox(*this, text);
-        return;
-    }
-    LinkLog(LOG_PROGRAM_INFO, "CMD2_LOGOUT completed");
+    const int result = g_pCmd2Protocol->Execute(kLogout, 0, msg);
+    // A refusal is logged and shown; the success line is logged before the box.
+    if (result == kCmd2Failed) ErrorBox(*this, Cmd2Text(kLogout, Cmd2Event::StatusFailed, msg.m_cmd3));
+    if (result != kCmd2Ok) return;
     MessageBox("Projector Logout complete", "SUCCESS", MB_OK | MB_ICONINFORMATION);
     int level = 0;
     m_loginLevel =

@@ -77,16 +77,11 @@ bool DiscoveryResponder::Start() {
         return false;
     }
     port_ = BoundPort(unicastFd_);
-    stop_ = false;
     service_.Start([this] { Run(); });
     return true;
 }
 
 void DiscoveryResponder::Stop() {
-    {
-        std::lock_guard<std::mutex> lock(m_);
-        stop_ = true;
-    }
     service_.Close();
     for (int* fd : {&broadcastFd_, &unicastFd_}) {
         if (*fd >= 0) close(*fd);
@@ -132,7 +127,7 @@ void DiscoveryResponder::Run() {
         std::optional<Clock::time_point> due;
         {
             std::lock_guard<std::mutex> lock(m_);
-            if (stop_) return;
+            if (service_.Stopping()) return;
             if (havePeer_ && config_.repeatMs > 0) due = nextRepeat;
         }
         fds = {{broadcastFd_, POLLIN, 0}, {unicastFd_, POLLIN, 0}};

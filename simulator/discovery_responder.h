@@ -76,7 +76,6 @@ private:
     uint32_t peerAddress_ = 0;
     uint16_t peerPort_ = 0;
     bool havePeer_ = false;
-    bool stop_ = false;
     ServiceThread service_;
 };
 

@@ -17,7 +17,10 @@ bool ServiceThread::Open() {
     return wakeFd_ >= 0;
 }
 
-void ServiceThread::Start(std::function<void()> run) { thread_ = std::thread(std::move(run)); }
+void ServiceThread::Start(std::function<void()> run) {
+    stopping_.store(false, std::memory_order_release);
+    thread_ = std::thread(std::move(run));
+}
 
 void ServiceThread::Wake() {
     if (wakeFd_ < 0) return;
@@ -27,6 +30,7 @@ void ServiceThread::Wake() {
 
 void ServiceThread::Join() {
     if (!thread_.joinable()) return;
+    stopping_.store(true, std::memory_order_release);
     Wake();
     thread_.join();
 }

@@ -4,6 +4,7 @@
 // thread serves, so that a change is seen at once and no wait needs a period.
 #include <poll.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -24,8 +25,10 @@ public:
     bool Open();                            // the wake descriptor; false when none can be made
     void Start(std::function<void()> run);  // runs run on the thread (after Open)
     bool Running() const { return thread_.joinable(); }
+    // Set by Join: run returns when it sees it (or when its owner has told it otherwise).
+    bool Stopping() const { return stopping_.load(std::memory_order_acquire); }
     void Wake();  // from any thread; a wake before the thread polls is not lost
-    void Join();  // wakes the thread and waits until run has returned (run must see why)
+    void Join();  // sets Stopping, wakes the thread and waits until run has returned
     void Close();  // joins, then closes the wake descriptor
 
     // On the thread: waits until one of fds is ready, a wake comes or due passes (none: no
@@ -35,6 +38,7 @@ public:
 
 private:
     int wakeFd_ = -1;
+    std::atomic<bool> stopping_{false};
     std::thread thread_;
 };
 

@@ -97,16 +97,11 @@ bool TerminalServer::Start() {
         listeners_.push_back(fd);
         boundPorts_.push_back(ntohs(sa.sin_port));
     }
-    stop_ = false;
     service_.Start([this] { Run(); });
     return true;
 }
 
 void TerminalServer::Stop() {
-    {
-        std::lock_guard<std::mutex> lock(m_);
-        stop_ = true;
-    }
     service_.Join();
     for (Client& c : clients_) CloseClient(c);
     clients_.clear();
@@ -225,7 +220,7 @@ void TerminalServer::CloseClient(Client& c) {
 
 void TerminalServer::Run() {
     std::unique_lock<std::mutex> lock(m_);
-    while (!stop_) {
+    while (!service_.Stopping()) {
         std::vector<pollfd> fds;
         for (int fd : listeners_) fds.push_back({fd, POLLIN, 0});
         for (const Client& c : clients_) fds.push_back({c.fd, POLLIN, 0});
@@ -236,7 +231,7 @@ void TerminalServer::Run() {
         const int rc = service_.Poll(fds, due);
         lock.lock();
         if (rc < 0) break;
-        if (stop_) break;
+        if (service_.Stopping()) break;
 
         if (dropRequested_) {
             dropRequested_ = false;

@@ -140,7 +140,6 @@ private:
     std::vector<TerminalWrite> writes_;
     size_t accepted_ = 0, peerClosed_ = 0;
     bool dropRequested_ = false;
-    bool stop_ = false;
     ServiceThread service_;
 };
 

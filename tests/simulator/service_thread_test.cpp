@@ -1,5 +1,5 @@
 // The simulator servers' service thread: a wake ends exactly one wait, the descriptors' count
-// leaves the wake out, and Join wakes a thread that waits without a deadline.
+// leaves the wake out, and Join stops a thread that waits without a deadline.
 #include <unistd.h>
 
 #include <atomic>
@@ -43,14 +43,13 @@ TEST(ServiceThread, AWakeEndsOneWaitAndOnlyReadyDescriptorsCount) {
     close(pipeFds[1]);
 }
 
-TEST(ServiceThread, JoinWakesAThreadWaitingWithoutDeadline) {
+TEST(ServiceThread, JoinStopsAThreadWaitingWithoutDeadline) {
     ServiceThread service;
     ASSERT_TRUE(service.Open());
-    std::atomic<bool> stop{false};
     std::atomic<int> rounds{0};
     service.Start([&] {
         std::vector<pollfd> none;
-        while (!stop) {
+        while (!service.Stopping()) {
             service.Poll(none, std::nullopt);
             ++rounds;
         }
@@ -61,7 +60,6 @@ TEST(ServiceThread, JoinWakesAThreadWaitingWithoutDeadline) {
     const auto deadline = ServiceThread::Clock::now() + 30s;
     while (rounds == 0 && ServiceThread::Clock::now() < deadline) std::this_thread::yield();
     ASSERT_GE(rounds.load(), 1);
-    stop = true;
     service.Join();
     EXPECT_FALSE(service.Running());
     service.Close();

@@ -4,7 +4,7 @@
 
 #include "console/kinetra_sheet.h"
 #include "console/kinetra_version.h"
-#include "console/pages/proj_comm.h"
+#include "console/proj_comm.h"
 #include "platform/settings.h"
 #include "resources/kinetra/kinetra_resources.h"
 #include "resources/kinetra/login_resources.h"

@@ -13,8 +13,28 @@ LinkState g_link;
 
 namespace {
 
+// Without a host nothing is shown: tools without windows.
+class SilentProgress : public ILinkProgress {
+public:
+    void SetRange(int) override {}
+    void SetPos(int) override {}
+    void SetText(const std::string&) override {}
+    void PumpMessages() override {}
+    void ShowCancelButton() override {}
+    bool CancelPressed() const override { return false; }
+};
+
+class SilentHost : public ILinkHost {
+public:
+    std::unique_ptr<ILinkProgress> ShowProgress() override { return std::make_unique<SilentProgress>(); }
+    void MessageBox(const std::string&) override {}
+    void ErrorBox(const std::string&, const std::string&) override {}
+    bool QuitRequested() override { return false; }
+};
+
 CDefaultLinkControls g_defaultControls;
 CRealLinkClock g_realClock;
+SilentHost g_silentHost;
 
 void WriteLine(const std::string& line) {
     if (g_link.logSink) g_link.logSink->AddEntry(line);
@@ -107,8 +127,10 @@ void CScaledLinkClock::WaitForData(int ms, const std::function<void(int64_t)>& w
 void LinkSetLogSink(ILogSink* sink) { g_link.logSink = sink; }
 void LinkSetControls(ILinkControls* controls) { g_link.controls = controls; }
 void LinkSetClock(ILinkClock* clock) { g_link.clock = clock; }
+void LinkSetHost(ILinkHost* host) { g_link.host = host; }
 ILinkControls& LinkControls() { return g_link.controls ? *g_link.controls : g_defaultControls; }
 ILinkClock& LinkClock() { return g_link.clock ? *g_link.clock : g_realClock; }
+ILinkHost& LinkHost() { return g_link.host ? *g_link.host : g_silentHost; }
 
 // ---- log -------------------------------------------------------------------------------------
 

@@ -11,8 +11,6 @@
 #include "link/serial_port.h"
 #include "link/tcp_link.h"
 
-class CWnd;
-
 constexpr int LINK_NONE = -1;
 constexpr int LINK_SERIAL = 0;
 constexpr int LINK_TCP = 1;
@@ -66,20 +64,22 @@ struct LinkState {
     ILogSink* logSink = nullptr;
     ILinkControls* controls = nullptr;
     ILinkClock* clock = nullptr;
-    // The property sheet: parent of the progress indicator of every open, so that the whole
-    // main window is disabled while a link opens. None: the indicator has no parent.
-    CWnd* mainWindow = nullptr;
+    // The program's windows: the progress indicator of every open is shown over its main
+    // window, so that the whole main window is disabled while a link opens.
+    ILinkHost* host = nullptr;
 };
 
 extern LinkState g_link;
 
-// Log sink, switches and clock (nullptr restores the defaults).
+// Log sink, switches, clock and host (nullptr restores the defaults; the default host shows
+// nothing).
 void LinkSetLogSink(ILogSink* sink);
 void LinkSetControls(ILinkControls* controls);
 void LinkSetClock(ILinkClock* clock);
-void LinkSetMainWindow(CWnd* mainWindow);
+void LinkSetHost(ILinkHost* host);
 ILinkControls& LinkControls();
 ILinkClock& LinkClock();
+ILinkHost& LinkHost();
 
 void LinkLog(int level, const std::string& text);
 int LinkSend(CProjMsg* msg, bool flushInput);

@@ -58,6 +58,7 @@ protected:
 
 public:
     fw::TestDriver drv_;
+    linktest::UiHost host_;
 };
 
 // A library on the same link that writes the installer's texts.

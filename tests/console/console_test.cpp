@@ -162,7 +162,8 @@ TEST_F(KinetraTest, CommandLibraryTalksToTheProjectorAndLogsIntoTheLogWindow) {
 
     CKinetraPropertySheet& sheet = StartUp();
     ASSERT_NE(g_pCmd2Protocol, nullptr);
-    EXPECT_EQ(g_link.mainWindow, &sheet);
+    EXPECT_EQ(&LinkHost(), &sheet.LinkUiHost());
+    EXPECT_EQ(sheet.LinkUiHost().MainWindow(), &sheet);
     // The log switches are the Connection page's check boxes.
     EXPECT_EQ(&LinkControls(), &sheet.ConnectionPage());
     drv.Click(sheet, IDC_LOG_RAW_SENT);

@@ -81,7 +81,7 @@ protected:
         fw::SetAppName("Kinetra");
         ui_ = std::make_unique<linktest::TestSheet>();
         recorder_ = std::make_unique<linktest::ProgressRecorder>(drv_.Backend());
-        LinkSetMainWindow(&ui_->sheet);
+        host_.host.SetMainWindow(&ui_->sheet);
         LinkSetClock(&clock_);
         protocol_ = std::make_unique<CCmd2Protocol>(
             [](CProjMsg* m, int t) { return LinkTransact(m, t); },
@@ -102,7 +102,7 @@ protected:
         // Every path, success or failure, leaves the main window usable.
         EXPECT_TRUE(ui_->sheet.IsWindowEnabled());
         g_pCmd2Protocol = nullptr;
-        LinkSetMainWindow(nullptr);
+        host_.host.SetMainWindow(nullptr);
         LinkTest::TearDown();
         recorder_.reset();
         ui_.reset();
@@ -119,6 +119,7 @@ protected:
     fw::TestDriver drv_;
     std::unique_ptr<linktest::TestSheet> ui_;
     std::unique_ptr<linktest::ProgressRecorder> recorder_;
+    linktest::UiHost host_;
     RecordingClock clock_{100};
     std::unique_ptr<CCmd2Protocol> protocol_;
 };

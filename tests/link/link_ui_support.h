@@ -7,6 +7,8 @@
 
 #include "framework/framework.h"
 #include "framework/headless/headless_backend.h"
+#include "link/link.h"
+#include "link/link_ui_host.h"
 #include "platform/clock.h"
 #include "resources/kinetra/kinetra_resources.h"
 
@@ -25,6 +27,13 @@ inline void RegisterUiTemplates() {
     RegisterKinetraResources();
     fw::RegisterDialogTemplates(templates);
 }
+
+// The shared windows as the link layer's host while the object lives.
+struct UiHost {
+    UiHost() { LinkSetHost(&host); }
+    ~UiHost() { LinkSetHost(nullptr); }
+    CLinkUiHost host;
+};
 
 // The main window and one of its pages.
 struct TestSheet {

@@ -17,8 +17,8 @@
 #include "console/pages/test_page.h"
 #include "framework/framework.h"
 #include "link/link_host.h"
-#include "link/link_ui_host.h"
-#include "link/log_window.h"
+#include "linkui/link_ui_host.h"
+#include "linkui/log_window.h"
 
 // The system-menu command of the About box.
 constexpr unsigned IDM_ABOUTBOX = 0x10;

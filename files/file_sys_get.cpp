@@ -14,7 +14,7 @@
 #include "files/pc_file.h"
 #include "link/cmd2_codes.h"
 #include "link/link.h"
-#include "link/progress_dlg.h"
+#include "linkui/progress_dlg.h"
 #include "link/projector_file_type.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "console/select_projector_dlg.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
-#include "link/progress_dlg.h"
+#include "linkui/progress_dlg.h"
 #include "platform/settings.h"
 #include "platform/socket.h"
 

@@ -10,7 +10,7 @@
 
 #include "framework/app.h"
 #include "framework/headless/test_driver.h"
-#include "link/progress_dlg.h"
+#include "linkui/progress_dlg.h"
 #include "link/projector_file_type.h"
 #include "tests/cmd2/cmd2_sim_fixture.h"
 #include "tests/cmd2/fake_link.h"

@@ -12,7 +12,7 @@
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
 #include "platform/socket.h"
-#include "resources/kinetra/kinetra_resources.h"
+#include "resources/shared/link_ui_resources.h"
 #include "resources/kinetra/shell_resources.h"
 #include "simulator/projector_sim.h"
 

@@ -11,7 +11,7 @@
 
 #include "framework/framework.h"
 #include "framework/headless/gtest_fixture.h"
-#include "resources/kinetra/kinetra_resources.h"
+#include "resources/shared/link_ui_resources.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 
 #include "framework/framework.h"
 #include "framework/headless/gtest_fixture.h"
-#include "link/log_window.h"
+#include "linkui/log_window.h"
 #include "platform/clock.h"
-#include "resources/kinetra/kinetra_resources.h"
+#include "resources/shared/link_ui_resources.h"
 #include "tests/platform/file_faults.h"
 
 namespace {

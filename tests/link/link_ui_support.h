@@ -8,9 +8,9 @@
 #include "framework/framework.h"
 #include "framework/headless/headless_backend.h"
 #include "link/link.h"
-#include "link/link_ui_host.h"
+#include "linkui/link_ui_host.h"
 #include "platform/clock.h"
-#include "resources/kinetra/kinetra_resources.h"
+#include "resources/shared/link_ui_resources.h"
 
 namespace linktest {
 

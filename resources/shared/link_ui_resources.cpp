@@ -1,4 +1,4 @@
-#include "resources/kinetra/kinetra_resources.h"
+#include "resources/shared/link_ui_resources.h"
 
 using fw::Kind;
 

@@ -1,8 +1,8 @@
-#include "link/link_ui_host.h"
+#include "linkui/link_ui_host.h"
 
 #include "framework/app.h"
 #include "framework/framework.h"
-#include "link/progress_dlg.h"
+#include "linkui/progress_dlg.h"
 
 std::unique_ptr<ILinkProgress> CLinkUiHost::ShowProgress() {
     return std::make_unique<CProgressIndicatorDlg>(m_mainWindow);

@@ -14,7 +14,7 @@
 CKinetraApp::CKinetraApp() : CWinApp("Kinetra") {}
 
 bool CKinetraApp::InitInstance() {
-    RegisterKinetraResources();
+    RegisterLinkUiResources();
     RegisterKinetraShellResources();
     RegisterLoginResources();
     RegisterSelectProjectorResources();

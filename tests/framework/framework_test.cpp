@@ -141,7 +141,7 @@ class FrameworkTest : public fw::DriverTest {
 protected:
     void SetUp() override {
         fw::RegisterDialogTemplates(TestTemplates());
-        RegisterKinetraResources();
+        RegisterLinkUiResources();
         fw::SetAppName("Kinetra");
     }
     // Collects the driver's failures instead of failing the test, for tests of failures.

@@ -74,7 +74,7 @@ std::string ReadBytes(const fs::path& path) {
 class LogWindowTest : public fw::DriverTest {
 protected:
     void SetUp() override {
-        RegisterKinetraResources();
+        RegisterLinkUiResources();
         fw::RegisterDialogTemplates(SheetTemplate());
         fw::SetAppName("Kinetra");
         startDir = fs::current_path();

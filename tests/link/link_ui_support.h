@@ -24,7 +24,7 @@ inline void RegisterUiTemplates() {
         {IDD_TEST_PAGE, "Connection", 280, 180, WS_CHILD | WS_VISIBLE,
          {{IDC_TEST_PAGE_BUTTON, fw::Kind::Button, "Connect", {7, 7, 50, 14}, WS_TABSTOP}}},
     };
-    RegisterKinetraResources();
+    RegisterLinkUiResources();
     fw::RegisterDialogTemplates(templates);
 }
 

@@ -61,37 +61,10 @@ void LogRaw(LogSwitch which, const char* label, const CProjMsg& msg) {
     WriteLine(line);
 }
 
-// The byte source of the open link, or none.
-struct Source {
-    int type;
-    int Available() const {
-        switch (type) {
-        case LINK_SERIAL: return g_link.serialPort.BytesAvailable();
-        case LINK_TCP: return g_link.tcpClient.BytesAvailable();
-        case LINK_BRIDGE: return g_link.bridgeServer.BytesAvailable();
-        default: return 0;
-        }
-    }
-    int Read(uint8_t* dst, int n) const {
-        switch (type) {
-        case LINK_SERIAL: return g_link.serialPort.Read(dst, n);
-        case LINK_TCP: return g_link.tcpClient.Read(dst, n);
-        case LINK_BRIDGE: return g_link.bridgeServer.Read(dst, n);
-        default: return 0;
-        }
-    }
-    // Sleeps ms on the link clock, waking as soon as bytes arrive.
-    void Wait(int ms) const {
-        LinkClock().WaitForData(ms, [this](int64_t us) {
-            switch (type) {
-            case LINK_SERIAL: g_link.serialPort.WaitData(us); break;
-            case LINK_TCP: g_link.tcpClient.WaitData(us); break;
-            case LINK_BRIDGE: g_link.bridgeServer.WaitData(us); break;
-            default: break;
-            }
-        });
-    }
-};
+// Sleeps ms on the link clock, waking as soon as bytes arrive.
+void WaitForData(const ILinkTransport& link, int ms) {
+    LinkClock().WaitForData(ms, [&link](int64_t us) { link.WaitData(us); });
+}
 
 bool Later(uint32_t a, uint32_t b) { return plat::TickDiff(a, b) > 0; }
 
@@ -171,24 +144,15 @@ std::string NackReasonText(uint8_t data0, uint8_t data1) {
 int LinkSend(CProjMsg* msg, bool flushInput) {
     msg->SetChecksum();
     LogRaw(LOG_SWITCH_RAW_SENT, "Sending-Msg      ", *msg);
-    const int size = msg->FrameSize();
-    int written;
-    switch (g_link.linkType) {
-    case LINK_SERIAL:
-        if (flushInput) LinkFlushInput(true);
-        written = g_link.serialPort.Write(msg->Frame(), size);
-        break;
-    case LINK_TCP:
-        if (flushInput) LinkFlushInput(true);
-        written = g_link.tcpClient.Send(msg->Frame(), size);
-        break;
-    case LINK_BRIDGE:
-        written = g_link.bridgeServer.Send(msg->Frame(), size);
-        break;
-    default:
+    ILinkTransport* const link = LinkTransport();
+    if (link == nullptr) {
         LinkLog(LOG_ERROR, "ERROR: Cannot send message -- no communication port is open !!");
         return 0;
     }
+    // The bridge never flushes its input.
+    if (flushInput && g_link.linkType != LINK_BRIDGE) LinkFlushInput(true);
+    const int size = msg->FrameSize();
+    const int written = link->Write(msg->Frame(), size);
     if (written == 0) {
         LinkLog(LOG_ERROR, "ERROR: Cannot send message -- communication port error !!");
         LinkClose();
@@ -200,18 +164,19 @@ int LinkReceive(CProjMsg* msg, int timeoutMs, int pollMs, bool reportTimeout) {
     ILinkClock& clock = LinkClock();
     const uint32_t t0 = clock.Now();
     const uint32_t hard = t0 + static_cast<uint32_t>(timeoutMs) + 10000u;
-    const Source src{g_link.linkType};
-    int waitMs = timeoutMs;
-    if (src.type == LINK_TCP || src.type == LINK_BRIDGE) {
-        if (waitMs < 1000) waitMs = 1000;
-    } else if (src.type != LINK_SERIAL) {
+    ILinkTransport* const link = LinkTransport();
+    if (link == nullptr) {
         LinkLog(LOG_ERROR, "ERROR: Cannot read message -- no communication port is open !!");
         return -4;
     }
+    ILinkTransport& src = *link;
+    const bool serial = g_link.linkType == LINK_SERIAL;
+    int waitMs = timeoutMs;
+    if (!serial && waitMs < 1000) waitMs = 1000;
     uint32_t deadline = t0 + static_cast<uint32_t>(waitMs);
     // The serial side sleeps 1 ms between polls, TCP and bridge pollMs; either way the wait ends
     // as soon as bytes arrive, so a poll interval of 0 need not spin.
-    const int headerSleep = src.type == LINK_SERIAL ? 1 : (pollMs > 0 ? pollMs : 1);
+    const int headerSleep = serial ? 1 : (pollMs > 0 ? pollMs : 1);
 
     auto extend = [&](uint32_t now) {
         if (!Later(deadline, now + 1000)) deadline = Later(hard, now + 1000) ? now + 1000 : hard;
@@ -219,15 +184,15 @@ int LinkReceive(CProjMsg* msg, int timeoutMs, int pollMs, bool reportTimeout) {
 
     // Header
     uint32_t now = clock.Now();
-    int avail = src.Available();
+    int avail = src.BytesAvailable();
     while (avail < kProjMsgHeaderSize) {
         if (Later(now, deadline)) {
             if (reportTimeout) LinkLog(LOG_ERROR, "TIMEOUT: Response not received !!");
             return -1;
         }
         now = clock.Now();
-        src.Wait(headerSleep);
-        avail = src.Available();
+        WaitForData(src, headerSleep);
+        avail = src.BytesAvailable();
     }
     src.Read(msg->Frame(), kProjMsgHeaderSize);
     extend(now);
@@ -242,15 +207,15 @@ int LinkReceive(CProjMsg* msg, int timeoutMs, int pollMs, bool reportTimeout) {
     int got = 0;
     while (got < need) {
         now = clock.Now();
-        avail = src.Available();
+        avail = src.BytesAvailable();
         while (avail == 0) {
             if (Later(now, deadline)) {
                 LinkLog(LOG_ERROR, StrPrintf("TIMEOUT: Response incomplete !! (%d/%d data-bytes received)", got, length));
                 return -2;
             }
             now = clock.Now();
-            src.Wait(1);
-            avail = src.Available();
+            WaitForData(src, 1);
+            avail = src.BytesAvailable();
         }
         int want = need - got;
         if (want > avail) want = avail;
@@ -284,33 +249,24 @@ int LinkTransact(CProjMsg* msg, int timeoutMs) {
 }
 
 void LinkFlushInput(bool logIt) {
-    const Source src{g_link.linkType};
-    if (src.type != LINK_SERIAL && src.type != LINK_TCP && src.type != LINK_BRIDGE) return;
+    ILinkTransport* const src = LinkTransport();
+    if (src == nullptr) return;
     uint8_t scratch[1000];
     int avail;
-    while ((avail = src.Available()) > 0) {
-        const int n = src.Read(scratch, avail < 1000 ? avail : 1000);
+    while ((avail = src->BytesAvailable()) > 0) {
+        const int n = src->Read(scratch, avail < 1000 ? avail : 1000);
         if (n <= 0) break;
         if (logIt) LinkLog(LOG_PROGRAM_INFO, StrPrintf("WARNING: %d data-bytes flushed !!", n));
     }
 }
 
 void LinkClose() {
-    switch (g_link.linkType) {
-    case LINK_SERIAL:
-        g_link.serialPort.Close();
-        LinkLog(LOG_PROGRAM_INFO, StrPrintf("COM%d Closed", g_link.comPort));
-        break;
-    case LINK_TCP:
-        g_link.tcpClient.Close();
-        LinkLog(LOG_PROGRAM_INFO, g_link.portName + " Closed");
-        break;
-    case LINK_BRIDGE:
-        g_link.bridgeServer.Close();
-        LinkLog(LOG_PROGRAM_INFO, "Bridge Server Port Closed");
-        break;
-    default:
-        break;
+    if (ILinkTransport* const link = LinkTransport()) {
+        link->Close();
+        const int type = g_link.linkType;
+        LinkLog(LOG_PROGRAM_INFO, type == LINK_SERIAL ? StrPrintf("COM%d Closed", g_link.comPort)
+                                  : type == LINK_TCP  ? g_link.portName + " Closed"
+                                                      : std::string("Bridge Server Port Closed"));
     }
     g_link.linkType = LINK_NONE;
     LinkControls().RefreshLinkControls();
@@ -327,3 +283,12 @@ void LinkClearLog() {
 int LinkIsSerial() { return g_link.linkType == LINK_SERIAL ? 1 : 0; }
 
 int LinkType() { return g_link.linkType; }
+
+ILinkTransport* LinkTransport() {
+    switch (g_link.linkType) {
+    case LINK_SERIAL: return &g_link.serialPort;
+    case LINK_TCP: return &g_link.tcpClient;
+    case LINK_BRIDGE: return &g_link.bridgeServer;
+    default: return nullptr;
+    }
+}

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "link/link_host.h"
+#include "link/link_transport.h"
 #include "link/log_levels.h"
 #include "link/proj_msg.h"
 #include "link/serial_port.h"
@@ -108,6 +109,9 @@ void LinkShowLog();
 void LinkClearLog();
 int LinkIsSerial();
 int LinkType();
+// The transport of the open link (the serial port, the TCP client or the bridge server);
+// nullptr when no link is open.
+ILinkTransport* LinkTransport();
 
 // The text of a NACK line: "ERROR: NACK message received !!" and a reason per set bit.
 std::string NackReasonText(uint8_t data0, uint8_t data1);

@@ -465,6 +465,10 @@ void CProjComm::OnStayInBootApp() {
 }
 
 void CProjComm::HoldInBootApp() {
+    // The serial line (the caller waited for it); kept to the end, also when a send closes it.
+    ILinkTransport* const line = LinkTransport();
+    if (line == nullptr) return;
+    ILinkTransport& port = *line;
     NestedWait wait(*this);
     ILinkClock& clock = LinkClock();
     m_versionText = "Stay in BootApp...";
@@ -481,7 +485,6 @@ void CProjComm::HoldInBootApp() {
     LinkSend(&reset, true);
     clock.Sleep(kAfterResetMs);
 
-    CSerialPort& port = g_link.serialPort;
     uint8_t scratch[kDrainChunk];
     for (int avail; (avail = port.BytesAvailable()) > 0;) {
         clock.Sleep(kDrainStepMs);

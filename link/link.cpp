@@ -2,10 +2,8 @@
 
 #include "platform/format.h"
 
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
-#include <thread>
 
 #include "platform/clock.h"
 
@@ -33,7 +31,6 @@ public:
 };
 
 CDefaultLinkControls g_defaultControls;
-CRealLinkClock g_realClock;
 SilentHost g_silentHost;
 
 void WriteLine(const std::string& line) {
@@ -70,31 +67,6 @@ bool Later(uint32_t a, uint32_t b) { return plat::TickDiff(a, b) > 0; }
 
 }  // namespace
 
-// ---- clocks ----------------------------------------------------------------------------------
-
-uint32_t CRealLinkClock::Now() { return plat::TickMs(); }
-void CRealLinkClock::Sleep(int ms) { plat::SleepMs(ms); }
-void CRealLinkClock::WaitForData(int ms, const std::function<void(int64_t)>& waitUs) {
-    waitUs(static_cast<int64_t>(ms) * 1000);
-}
-
-static uint64_t SteadyUs() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
-}
-
-CScaledLinkClock::CScaledLinkClock(int factor) : factor_(factor < 1 ? 1 : factor), startUs_(SteadyUs()) {}
-uint32_t CScaledLinkClock::Now() {
-    return static_cast<uint32_t>((SteadyUs() - startUs_) * static_cast<uint64_t>(factor_) / 1000);
-}
-void CScaledLinkClock::Sleep(int ms) {
-    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(ms) * 1000 / factor_));
-}
-void CScaledLinkClock::WaitForData(int ms, const std::function<void(int64_t)>& waitUs) {
-    waitUs(static_cast<int64_t>(ms) * 1000 / factor_);
-}
-
 // ---- hosts -----------------------------------------------------------------------------------
 
 void LinkSetLogSink(ILogSink* sink) { g_link.logSink = sink; }
@@ -102,7 +74,7 @@ void LinkSetControls(ILinkControls* controls) { g_link.controls = controls; }
 void LinkSetClock(ILinkClock* clock) { g_link.clock = clock; }
 void LinkSetHost(ILinkHost* host) { g_link.host = host; }
 ILinkControls& LinkControls() { return g_link.controls ? *g_link.controls : g_defaultControls; }
-ILinkClock& LinkClock() { return g_link.clock ? *g_link.clock : g_realClock; }
+ILinkClock& LinkClock() { return g_link.clock ? *g_link.clock : RealLinkClock(); }
 ILinkHost& LinkHost() { return g_link.host ? *g_link.host : g_silentHost; }
 
 // ---- log -------------------------------------------------------------------------------------

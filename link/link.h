@@ -2,9 +2,9 @@
 // The link layer: free functions over the one global connection state. Everything here runs on
 // the user-interface thread.
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "link/link_clock.h"
 #include "link/link_host.h"
 #include "link/link_transport.h"
 #include "link/log_levels.h"
@@ -16,38 +16,6 @@ constexpr int LINK_NONE = -1;
 constexpr int LINK_SERIAL = 0;
 constexpr int LINK_TCP = 1;
 constexpr int LINK_BRIDGE = 5;
-
-// The clock of the link's waits. The default is the real millisecond clock; tests may run the
-// time-out logic faster than real time.
-class ILinkClock {
-public:
-    virtual ~ILinkClock() = default;
-    virtual uint32_t Now() = 0;
-    virtual void Sleep(int ms) = 0;
-    // Waits at most ms for data: waitUs blocks up to the given real microseconds and returns
-    // early when data arrive.
-    virtual void WaitForData(int ms, const std::function<void(int64_t waitUs)>& waitUs) = 0;
-};
-
-class CRealLinkClock : public ILinkClock {
-public:
-    uint32_t Now() override;
-    void Sleep(int ms) override;
-    void WaitForData(int ms, const std::function<void(int64_t)>& waitUs) override;
-};
-
-// A clock that runs `factor` times faster than real time (for tests of long waits).
-class CScaledLinkClock : public ILinkClock {
-public:
-    explicit CScaledLinkClock(int factor);
-    uint32_t Now() override;
-    void Sleep(int ms) override;
-    void WaitForData(int ms, const std::function<void(int64_t)>& waitUs) override;
-
-private:
-    int factor_;
-    uint64_t startUs_;
-};
 
 struct LinkState {
     int linkType = LINK_NONE;

@@ -80,7 +80,7 @@ int LinkOpenTcp(uint32_t address, uint16_t port, int attempts, bool keepTrying) 
     progress->SetText("Attempting to connect to TCP/IP server...\r\nThis may take a few seconds...");
     for (int i = 1; i <= attempts; ++i) {
         progress->SetPos(i);
-        if (g_link.tcpClient.OpenClient(address, port) != 1) continue;  // took about 2 s
+        if (g_link.tcpClient.OpenClient(address, port, LinkClock()) != 1) continue;  // took about 2 s
         // Open for the query only; the link counts as open once the projector answers.
         g_link.linkType = LINK_TCP;
         uint32_t version = 0;

@@ -2,6 +2,7 @@
 // Windows for the progress-indicator tests: a main window with a page inside it (as the property
 // sheet holds its pages), and a backend wrapper that records what the indicator showed, in order.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ struct TestSheet {
 
 // Forwards everything to the driver's backend and records, for the progress indicator: its
 // creation and destruction, range, position (every SetPos), text changes and the Cancel button
-// shown; and every dialog disabled or enabled. Each entry carries the real time it was seen.
+// shown; and every dialog disabled or enabled. Each entry carries the time it was seen.
 class ProgressRecorder : public fw::Backend {
 public:
     explicit ProgressRecorder(fw::HeadlessBackend& inner) : inner_(inner) { fw::SetBackend(this); }
@@ -58,6 +59,8 @@ public:
         uint32_t atMs;
     };
     std::vector<Entry> entries;
+    // The clock of atMs (the real one unless a test gives another).
+    std::function<uint32_t()> now = [] { return plat::TickMs(); };
 
     std::vector<std::string> Seen() const {
         std::vector<std::string> out;
@@ -116,7 +119,7 @@ private:
     static bool IsIndicator(const fw::Window* w) {
         return w != nullptr && w->IsDialog() && w->templateId == IDD_PROGRESS_INDICATOR;
     }
-    void Add(const std::string& what) { entries.push_back({what, plat::TickMs()}); }
+    void Add(const std::string& what) { entries.push_back({what, now()}); }
 
     fw::HeadlessBackend& inner_;
     std::string lastText_;

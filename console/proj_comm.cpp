@@ -14,7 +14,7 @@
 #include "console/select_projector_dlg.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
-#include "link/progress_dlg.h"
+#include "linkui/progress_dlg.h"
 #include "platform/settings.h"
 #include "platform/socket.h"
 
@@ -396,6 +396,10 @@ void CProjComm::OnStayInBootApp() {
 }
 
 void CProjComm::HoldInBootApp() {
+    // The serial line (the caller waited for it); kept to the end, also when a send closes it.
+    ILinkTransport* const line = LinkTransport();
+    if (line == nullptr) return;
+    ILinkTransport& port = *line;
     NestedWait wait(*this);
     ILinkClock& clock = LinkClock();
     m_versionText = "Stay in BootApp...";
@@ -412,7 +416,6 @@ void CProjComm::HoldInBootApp() {
     LinkSend(&reset, true);
     clock.Sleep(kAfterResetMs);
 
-    CSerialPort& port = g_link.serialPort;
     uint8_t scratch[kDrainChunk];
     for (int avail; (avail = port.BytesAvailable()) > 0;) {
         clock.Sleep(kDrainStepMs);

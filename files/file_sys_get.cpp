@@ -13,7 +13,7 @@
 #include "files/pc_file.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
-#include "link/progress_dlg.h"
+#include "linkui/progress_dlg.h"
 #include "link/projector_file_type.h"
 
 namespace {

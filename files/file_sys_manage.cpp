@@ -5,8 +5,8 @@
 #include "files/file_attributes_dlg.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
-#include "link/name_entry_dlg.h"
-#include "link/progress_dlg.h"
+#include "linkui/name_entry_dlg.h"
+#include "linkui/progress_dlg.h"
 #include "link/projector_file_type.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "files/pc_file.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
-#include "link/name_entry_dlg.h"
-#include "link/progress_dlg.h"
+#include "linkui/name_entry_dlg.h"
+#include "linkui/progress_dlg.h"
 #include "link/projector_file_type.h"
 #include "platform/settings.h"
 

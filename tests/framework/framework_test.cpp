@@ -11,7 +11,7 @@
 
 #include "framework/framework.h"
 #include "framework/headless/gtest_fixture.h"
-#include "resources/kinetra/kinetra_resources.h"
+#include "resources/shared/link_ui_resources.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ class FrameworkTest : public fw::DriverTest {
 protected:
     void SetUp() override {
         fw::RegisterDialogTemplates(TestTemplates());
-        RegisterKinetraResources();
+        RegisterLinkUiResources();
         fw::SetAppName("Kinetra");
     }
     // Collects the driver's failures instead of failing the test, for tests of failures.

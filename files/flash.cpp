@@ -8,7 +8,7 @@
 #include "link/cmd2_ports.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
-#include "link/progress_dlg.h"
+#include "linkui/progress_dlg.h"
 #include "platform/format.h"
 
 BEGIN_MESSAGE_MAP(CFlash, CPropertyPage)
@@ -105,6 +105,7 @@ void CFlash::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_FLASH_MAC_ADDRESS, m_macEdit);
     if (!pDX->m_bSaveAndValidate) m_macEdit.LimitText(static_cast<int>(kMacDigits));
     DDX_Text(pDX, IDC_FLASH_MAC_ADDRESS, m_macAddress);
+    DDV_MaxChars(pDX, m_macAddress, kMacDigits);
     DDX_Radio(pDX, IDC_FLASH_PROCESSOR_TYPE, m_processorType);
     DDX_Radio(pDX, IDC_FLASH_MODULAR_TYPE, m_modularType);
     DDX_Radio(pDX, IDC_FLASH_MODULAR_COLOR, m_modularColor);

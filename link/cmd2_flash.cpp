@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "link/cmd2_protocol.h"
-#include "link/progress_dlg.h"
+#include "link/link_host.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ CString FlashComponentName(int flashType, int boardType) {
 }
 
 int Cmd2FlashCommands::FlashComponent(int flashType, const CString& fileName, const uint8_t* image, uint32_t size,
-                                      CProgressIndicatorDlg* progress) {
+                                      ILinkProgress* progress) {
     if (FlashComponentName(flashType, -1).empty()) {
         Log(LOG_ERROR, kInvalidFlashType);
         return kCmd2Failed;

@@ -6,7 +6,7 @@
 
 #include "link/cmd2_family.h"
 
-class CProgressIndicatorDlg;
+class ILinkProgress;
 
 // The component a flash type names for the user; the board types carry the prefix of the
 // formatter-interface board (boardType 2 "EFIB ", 3 "FFIB ", else, or -1 when unknown,
@@ -18,7 +18,7 @@ public:
     // fileName as the user knows it; progress may be none. 1 when the image was transferred
     // and installed; 0 otherwise, after its level-5 line. An empty image is refused (0).
     int FlashComponent(int flashType, const CString& fileName, const uint8_t* image, uint32_t size,
-                       CProgressIndicatorDlg* progress);
+                       ILinkProgress* progress);
 };
 
 // Pieces of the stream: a whole data area on TCP, 2 KiB on the serial line.

@@ -7,11 +7,10 @@
 
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
-#include "link/progress_dlg.h"
+#include "link/link_host.h"
 
 namespace {
 
-constexpr int kRoundMs = 1000;
 constexpr int kRoundPollMs = 1;
 
 int ProgressValue(int64_t ms) { return static_cast<int>(std::clamp<int64_t>(ms, 0, INT_MAX)); }
@@ -33,7 +32,7 @@ CString LongWaitTimes(int64_t elapsedMs, int64_t maximumMs) {
 }
 
 int WaitForLateReply(CCmd2Protocol& lib, const Cmd2Op& op, CProjMsg& request, int64_t maximumMs,
-                     const CString& header, CProgressIndicatorDlg* progress, CProjMsg& reply) {
+                     const CString& header, ILinkProgress* progress, CProjMsg& reply) {
     if (progress != nullptr) {
         progress->SetRange(ProgressValue(maximumMs));
         progress->SetText(header + LongWaitTimes(0, maximumMs));
@@ -45,7 +44,7 @@ int WaitForLateReply(CCmd2Protocol& lib, const Cmd2Op& op, CProjMsg& request, in
     ILinkClock& clock = LinkClock();
     const uint32_t start = clock.Now();
     for (;;) {
-        const int got = lib.m_pfnReceive ? lib.m_pfnReceive(&reply, kRoundMs, kRoundPollMs, 0) : -4;
+        const int got = lib.m_pfnReceive ? lib.m_pfnReceive(&reply, kCmd2LongWaitRoundMs, kRoundPollMs, 0) : -4;
         // Signed 32-bit difference of the wrapping millisecond clock.
         const int64_t elapsed = std::max<int32_t>(0, static_cast<int32_t>(clock.Now() - start));
         if (progress != nullptr) {

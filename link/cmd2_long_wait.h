@@ -7,7 +7,7 @@
 
 #include "link/cmd2_family.h"
 
-class CProgressIndicatorDlg;
+class ILinkProgress;
 
 // "m:ss" of a number of whole seconds; and a time in ms as whole seconds, rounded up.
 CString MinutesSeconds(int64_t seconds);
@@ -21,4 +21,4 @@ CString LongWaitTimes(int64_t elapsedMs, int64_t maximumMs);
 // `reply`; otherwise op's "Could not send" or "Invalid (or no) response" text and op's
 // sendFailed or noReply result. A reply that comes after maximumMs is not read.
 int WaitForLateReply(CCmd2Protocol& lib, const Cmd2Op& op, CProjMsg& request, int64_t maximumMs,
-                     const CString& header, CProgressIndicatorDlg* progress, CProjMsg& reply);
+                     const CString& header, ILinkProgress* progress, CProjMsg& reply);

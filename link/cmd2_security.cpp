@@ -5,9 +5,9 @@
 #include <cctype>
 #include <cstdio>
 
-#include "framework/app.h"
 #include "link/cmd2_long_wait.h"
 #include "link/cmd2_protocol.h"
+#include "link/link.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ int ReadTwoTexts(CCmd2Protocol& lib, const CProjMsg& reply, const TwoTextNames& 
 }  // namespace
 
 int Cmd2SecurityCommands::GenerateCsr(uint16_t& csrLength, uint8_t* csr, uint16_t& keyLength, uint8_t* key,
-                                      CString& id, CProgressIndicatorDlg* progress) {
+                                      CString& id, ILinkProgress* progress) {
     CProjMsg request, reply;
     Build(request, kGenerateCsr, 0);
     if (WaitForLateReply(Lib(), kGenerateCsr, request, kGenerateCsrMaxMs, kCsrHeader, progress, reply) != kCmd2Ok)
@@ -108,7 +108,7 @@ int Cmd2SecurityCommands::GenerateCsr(uint16_t& csrLength, uint8_t* csr, uint16_
 }
 
 int Cmd2SecurityCommands::SetCertificate(uint16_t certificateLength, const uint8_t* certificate, uint16_t keyLength,
-                                         const uint8_t* key, CProgressIndicatorDlg* progress) {
+                                         const uint8_t* key, ILinkProgress* progress) {
     if (certificateLength > kCertificateTextMax || keyLength > kCertificateTextMax) return kCmd2Failed;
     if ((certificateLength > 0 && certificate == nullptr) || (keyLength > 0 && key == nullptr)) return kCmd2Failed;
     CProjMsg request, reply;
@@ -136,9 +136,9 @@ int Cmd2SecurityCommands::GetCertificate(uint16_t& certificateLength, uint8_t* c
                         key, id);
 }
 
-int Cmd2SecurityCommands::ArmTamperSystem(CProgressIndicatorDlg* progress) {
+int Cmd2SecurityCommands::ArmTamperSystem(ILinkProgress* progress) {
     // Arming cannot be undone: No is the default answer.
-    if (AfxMessageBox(kArmQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return kArmDeclined;
+    if (!LinkHost().AskYesNo(kArmQuestion)) return kArmDeclined;
     CProjMsg request, reply;
     Build(request, kArmWait, 0);
     if (WaitForLateReply(Lib(), kArmWait, request, kArmTamperSystemMaxMs, kArmHeader, progress, reply) != kCmd2Ok)

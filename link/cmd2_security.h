@@ -7,7 +7,7 @@
 
 #include "link/cmd2_family.h"
 
-class CProgressIndicatorDlg;
+class ILinkProgress;
 
 class Cmd2SecurityCommands : public Cmd2Family<Cmd2SecurityCommands> {
 public:
@@ -15,15 +15,15 @@ public:
     // (also when a text is refused for its size). id: the identifier as 16 hexadecimal digits.
     // 1; 0 failure; -3, -4, -5 refused by a NACK (not logged here: the link has logged it).
     int GenerateCsr(uint16_t& csrLength, uint8_t* csr, uint16_t& keyLength, uint8_t* key, CString& id,
-                    CProgressIndicatorDlg* progress);
+                    ILinkProgress* progress);
     // Each text at most kCertificateTextMax bytes, else 0 at once (nothing sent or logged).
     int SetCertificate(uint16_t certificateLength, const uint8_t* certificate, uint16_t keyLength, const uint8_t* key,
-                       CProgressIndicatorDlg* progress);
+                       ILinkProgress* progress);
     // As GenerateCsr, for the certificate installed; one exchange, no long wait.
     int GetCertificate(uint16_t& certificateLength, uint8_t* certificate, uint16_t& keyLength, uint8_t* key,
                        CString& id);
     // After the user's Yes: 0 armed; 1 the user declined (nothing sent); -1 failure.
-    int ArmTamperSystem(CProgressIndicatorDlg* progress);
+    int ArmTamperSystem(ILinkProgress* progress);
     // The main application's version: 0, or -1 when it could not be had.
     int QueryArmMainAppVersion(uint32_t& version);
 };

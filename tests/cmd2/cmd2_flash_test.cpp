@@ -118,11 +118,6 @@ TEST_F(FlashTest, IndicatorShowsTheBytesSentThenTheInstallWait) {
             std::string("Installing main.bin\r\nas new EFIB FPGA-Main\r\nWait while the projector updates flash...\r\n") +
             " (typical=0:" + (typical < 10 ? "0" : "") + N(typical) + ")";
         const int64_t maximum = std::max<int64_t>(2 * static_cast<int64_t>(image.size()), 60000);
-        auto minSec = [](int64_t s) {
-            char t[16];
-            std::snprintf(t, sizeof t, "%d:%02d", static_cast<int>(s / 60), static_cast<int>(s % 60));
-            return std::string(t);
-        };
         const Texts start = {"range 0.." + N(image.size()),
                              Shown("Sending main.bin\r\nas new EFIB FPGA-Main to the projector..."),
                              "pos 0",
@@ -130,23 +125,12 @@ TEST_F(FlashTest, IndicatorShowsTheBytesSentThenTheInstallWait) {
                              "pos " + N(2 * piece),
                              "pos " + N(image.size()),
                              "range 0.." + N(maximum),
-                             Shown(header + " (elapsed=0:00) (max-remaining=" + minSec((maximum + 999) / 1000) + ")"),
+                             Shown(header + " (elapsed=0:00) (max-remaining=" + MinSec((maximum + 999) / 1000) + ")"),
                              "pos 0"};
         ASSERT_GT(seen.size(), start.size());
         EXPECT_EQ(Texts(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(start.size())), start);
-        // Then one text and position a round: the elapsed time cut down, the rest rounded up,
-        // the position the elapsed milliseconds; the reply ends it after about 2.5 s.
-        std::string text;
-        int rounds = 0;
-        for (size_t i = start.size(); i < seen.size(); ++i) {
-            if (seen[i].rfind("text ", 0) == 0) text = seen[i];
-            if (seen[i].rfind("pos ", 0) != 0) continue;
-            const int64_t elapsed = std::stoll(seen[i].substr(4));
-            EXPECT_EQ(text, Shown(header + " (elapsed=" + minSec(elapsed / 1000) + ") (max-remaining=" +
-                                  minSec((maximum - elapsed + 999) / 1000) + ")"));
-            ++rounds;
-        }
-        EXPECT_GE(rounds, 2);
+        // Then one text and position a round; the reply ends it after about 2.5 s.
+        EXPECT_GE(CheckRounds(header, maximum, start.size() - 3).size(), 2u);
     }
 }
 

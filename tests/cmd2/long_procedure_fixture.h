@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "framework/headless/test_driver.h"
-#include "link/progress_dlg.h"
+#include "linkui/progress_dlg.h"
 #include "tests/cmd2/cmd2_sim_fixture.h"
 #include "tests/link/link_ui_support.h"
 
@@ -60,12 +60,29 @@ private:
     std::function<void()> action_;
 };
 
-class LongProcedureTest : public Cmd2SimTest {
+// The library with a headless user: message boxes are scripted and checked.
+class HeadlessLibraryTest : public Cmd2SimTest {
 protected:
     void SetUp() override {
         Cmd2SimTest::SetUp();
         drv_.SetFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
         fw::SetAppName("Kinetra");
+    }
+    void TearDown() override {
+        drv_.Verify();
+        Cmd2SimTest::TearDown();
+    }
+
+public:
+    fw::TestDriver drv_;
+    linktest::UiHost host_;
+};
+
+// And a page-like window for the indicator, with a record of what it showed.
+class LongProcedureTest : public HeadlessLibraryTest {
+protected:
+    void SetUp() override {
+        HeadlessLibraryTest::SetUp();
         linktest::RegisterUiTemplates();
         ui_ = std::make_unique<linktest::TestSheet>();
         recorder_ = std::make_unique<linktest::ProgressRecorder>(drv_.Backend());
@@ -73,8 +90,7 @@ protected:
     void TearDown() override {
         recorder_.reset();
         ui_.reset();
-        drv_.Verify();
-        Cmd2SimTest::TearDown();
+        HeadlessLibraryTest::TearDown();
     }
 
 public:
@@ -85,6 +101,55 @@ public:
     std::string LastText() const {
         const auto texts = recorder_->Seen("text ");
         return texts.empty() ? "" : texts.back();
+    }
+
+    static std::string MinSec(int64_t s) {
+        char t[32];
+        std::snprintf(t, sizeof t, "%lld:%02d", static_cast<long long>(s / 60), static_cast<int>(s % 60));
+        return t;
+    }
+    // The text a round of a long wait shows at this position (elapsed ms) under the maximum.
+    static std::string RoundText(const std::string& header, int64_t elapsed, int64_t maximum) {
+        const int64_t left = maximum - elapsed;
+        return Shown(header + " (elapsed=" + MinSec(elapsed / 1000) + ") (max-remaining=" +
+                     MinSec(left > 0 ? (left + 999) / 1000 : 0) + ")");
+    }
+    // A long wait from entry `from` of the record on: its first position is 0, every later one
+    // is a round, and the text shown last before it must be the one for that elapsed time.
+    // Returns the rounds' positions.
+    std::vector<int64_t> CheckRounds(const std::string& header, int64_t maximum, size_t from = 0) {
+        const auto seen = Seen();
+        std::vector<int64_t> rounds;
+        std::string lastText;
+        bool first = true;
+        for (size_t i = from; i < seen.size(); ++i) {
+            const std::string& e = seen[i];
+            if (e.rfind("text ", 0) == 0) lastText = e;
+            if (e.rfind("pos ", 0) != 0) continue;
+            const int64_t pos = std::stoll(e.substr(4));
+            if (first) {
+                first = false;
+                EXPECT_EQ(pos, 0);
+                continue;
+            }
+            if (pos < maximum) {
+                EXPECT_EQ(lastText, RoundText(header, pos, maximum)) << "at " << pos;
+            } else {
+                // The bar stops at its range; the text still tells the time waited, a round more
+                // at most.
+                const size_t at = lastText.find(" (elapsed=");
+                int minutes = -1, seconds = -1;
+                EXPECT_TRUE(at != std::string::npos &&
+                            std::sscanf(lastText.c_str() + at, " (elapsed=%d:%d)", &minutes, &seconds) == 2)
+                    << lastText;
+                const int64_t waited = minutes * 60 + seconds;
+                EXPECT_GE(waited, maximum / 1000) << lastText;
+                EXPECT_LE(waited, maximum / 1000 + 2) << lastText;
+                EXPECT_EQ(lastText, RoundText(header, waited * 1000, maximum));
+            }
+            rounds.push_back(pos);
+        }
+        return rounds;
     }
 
     // The requests as the simulator took them, each as "type cmd2 cmd3 L" in hexadecimal.
@@ -101,7 +166,6 @@ public:
     // The test's own clock for the waits of minutes (instead of the fixture's faster one).
     void UseVirtualClock() { LinkSetClock(&virtual_); }
 
-    fw::TestDriver drv_;
     std::unique_ptr<linktest::TestSheet> ui_;
     std::unique_ptr<linktest::ProgressRecorder> recorder_;
     VirtualClock virtual_;

@@ -21,13 +21,12 @@ ON_EN_KILLFOCUS(IDC_FLASH_MAC_ADDRESS, &CFlash::OnKillfocusMacAddress)
 ON_BN_CLICKED(IDC_FLASH_EDID_INSTALL, &CFlash::OnInstallEdid)
 END_MESSAGE_MAP()
 
-namespace {
-
-// A radio of a board group: the component it installs and its flash type.
 struct FlashFileType {
     const char* component;
     uint8_t code;
 };
+
+namespace {
 constexpr FlashFileType kProcessorTypes[] = {
     {"ARM Boot App", 0x00}, {"DSP Boot App", 0x10}, {"DSP Diagnostic App", 0x12}, {"Processor Board FPGA Code", 0x13}};
 constexpr FlashFileType kEfibTypes[] = {{"EFIB Main App", 0x30},    {"EFIB FPGA-Main", 0x31},    {"EFIB Boot App", 0x32},
@@ -233,44 +232,25 @@ bool CFlash::InstallImage(const std::string& component, const std::vector<Target
     return true;
 }
 
+void CFlash::InstallBoardImage(int& type, const FlashFileType* types, const char* noneText) {
+    if (!RequireLink()) return;
+    UpdateData(true);
+    if (type < 0) {
+        AfxMessageBox(noneText);
+        return;
+    }
+    if (!InstallImage(types[type].component, {{types[type].code, nullptr}})) return;
+    type = -1;
+    UpdateData(false);
+}
+
 void CFlash::OnInstallProcessor() {
-    if (!RequireLink()) return;
-    UpdateData(true);
-    if (m_processorType < 0) {
-        AfxMessageBox("Select a Flash File Type first !!");
-        return;
-    }
-    const FlashFileType& t = kProcessorTypes[m_processorType];
-    if (!InstallImage(t.component, {{t.code, nullptr}})) return;
-    m_processorType = -1;
-    UpdateData(false);
+    InstallBoardImage(m_processorType, kProcessorTypes, "Select a Flash File Type first !!");
 }
 
-void CFlash::OnInstallEfib() {
-    if (!RequireLink()) return;
-    UpdateData(true);
-    if (m_efibType < 0) {
-        AfxMessageBox("Select an EFIB Flash File Type first !!");
-        return;
-    }
-    const FlashFileType& t = kEfibTypes[m_efibType];
-    if (!InstallImage(t.component, {{t.code, nullptr}})) return;
-    m_efibType = -1;
-    UpdateData(false);
-}
+void CFlash::OnInstallEfib() { InstallBoardImage(m_efibType, kEfibTypes, "Select an EFIB Flash File Type first !!"); }
 
-void CFlash::OnInstallFfib() {
-    if (!RequireLink()) return;
-    UpdateData(true);
-    if (m_ffibType < 0) {
-        AfxMessageBox("Select an FFIB Flash File Type first !!");
-        return;
-    }
-    const FlashFileType& t = kFfibTypes[m_ffibType];
-    if (!InstallImage(t.component, {{t.code, nullptr}})) return;
-    m_ffibType = -1;
-    UpdateData(false);
-}
+void CFlash::OnInstallFfib() { InstallBoardImage(m_ffibType, kFfibTypes, "Select an FFIB Flash File Type first !!"); }
 
 void CFlash::OnInstallModular() {
     if (!RequireLink()) return;

@@ -9,6 +9,9 @@
 #include "framework/framework.h"
 #include "resources/kinetra/flash_resources.h"
 
+// A radio of a board group: the component it installs and its flash type (flash.cpp).
+struct FlashFileType;
+
 class CFlash : public CPropertyPage {
 public:
     CFlash();
@@ -43,6 +46,8 @@ protected:
         const char* colour;  // nullptr: the failure names the component alone
     };
     bool InstallImage(const std::string& component, const std::vector<Target>& targets);
+    // A board group's install: its selection (`type`, cleared after the attempt) in `types`.
+    void InstallBoardImage(int& type, const FlashFileType* types, const char* noneText);
 
     // Members in the page's order.
     CEdit m_macEdit;

@@ -46,25 +46,6 @@ fw::ExpectedMessageBox Overwrite(const std::string& component, const std::string
                     file + " ??");
 }
 
-// Cuts a PC file short when the progress indicator first shows a position.
-class ShrinkOnFirstPosition : public linktest::ProgressRecorder {
-public:
-    ShrinkOnFirstPosition(fw::HeadlessBackend& inner, std::string path, uintmax_t size)
-        : ProgressRecorder(inner), path_(std::move(path)), size_(size) {}
-    void WindowChanged(fw::Window& w, fw::Change what) override {
-        if (what == fw::Change::Pos && !done_) {
-            done_ = true;
-            std::filesystem::resize_file(path_, size_);
-        }
-        ProgressRecorder::WindowChanged(w, what);
-    }
-
-private:
-    std::string path_;
-    uintmax_t size_;
-    bool done_ = false;
-};
-
 class FlashPageTest : public projcommtest::ProjCommTest {
 protected:
     void SetUp() override {
@@ -446,7 +427,7 @@ TEST_F(FlashPageTest, DviEdidPromIsWrittenWholeOrNotAtAll) {
     pick("edid.bin");
     drv.ExpectMessageBox(Plain("Could not read in all of the file data !!"));
     {
-        ShrinkOnFirstPosition shrink(drv.Backend(), Pc("edid.bin"), 200);
+        linktest::ShrinkOnFirstPosition shrink(drv.Backend(), Pc("edid.bin"), 200);
         drv.Click(Flash(), IDC_FLASH_EDID_INSTALL);
     }
     EXPECT_TRUE(sim_->Received().empty());

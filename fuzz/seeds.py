@@ -35,6 +35,18 @@ def control(piece, serial=False, timeout=0, reader=0):
     return bytes([piece | (8 if serial else 0) | (timeout << 4) | (reader << 4)])
 
 
+def image_input(flags, parameter, image, replies=b""):
+    """The input of flash_images: control, parameter, the file's length, the file, the replies."""
+    return bytes([flags, parameter]) + len(image).to_bytes(2, "little") + image + replies
+
+
+def pattern(n):
+    return bytes((i * 13 + (i >> 8)) & 0xFF for i in range(n))
+
+
+FLASH_ACK = frame(3, 0x83, 0x00)
+
+
 VERSION = frame(5, 0x62, 0x01, le32(0x08000092))
 NACK = frame(1, 0x62, 0x00, bytes([0x02, 0x00]))
 RATE_OK = bytes([0x03, 0x42, 0x00, 0x00, 0x00, 0x42])
@@ -98,6 +110,24 @@ SEEDS = {
         "odd_hex": b'lumora-settings 1\nkey "K"\nbinary "A" [0a1]\n',
         "value_outside_key": b'lumora-settings 1\ndword "A" 1\n',
         "other_version": b"lumora-settings 2\n",
+    },
+    "flash_images": {
+        "image_installed": image_input(7, 0x04, pattern(300), frame(5, 0x68, 0x20, b"\x02")
+        + frame(3, 0x82, 0x00) + FLASH_ACK + frame(3, 0x84, 0x00)),
+        "serial_three_pieces": image_input(5 | 8, 0x03, pattern(2 * 2048 + 5), frame(3, 0x82, 0x00)
+        + frame(3, 0x83, 0x00) * 3 + frame(3, 0x84, 0x00)),
+        "stream_breaks": image_input(6 | 8, 0x01, pattern(5 * 2048), frame(3, 0x82, 0x00)
+        + frame(3, 0x83, 0x00) * 2 + frame(3, 0x83, 0x01) * 3),
+        "install_refused": image_input(7, 0x00, pattern(10), frame(3, 0x82, 0x00) + frame(3, 0x83, 0x00)
+        + frame(3, 0x84, 0x03)),
+        "unknown_type": image_input(7, 0x10, pattern(10)),
+        "file_short": image_input(7 | 0x20, 0x30, pattern(100)),
+        "file_empty": image_input(7, 0x00, b""),
+        "edid_written": image_input(7 | 0x10, 0, pattern(128), frame(3, 0x8F, 0x00)),
+        "edid_wrong_size_status": image_input(3 | 0x10, 0, pattern(256), frame(3, 0x8F, 0x04)),
+        "edid_nack": image_input(7 | 0x10, 0, pattern(256), frame(1, 0x8F, 0x00, b"\x20\x00")),
+        "edid_255_bytes": image_input(7 | 0x10, 0, pattern(255), frame(3, 0x8F, 0x00)),
+        "edid_short": image_input(7 | 0x10 | 0x20, 0, pattern(127)),
     },
 }
 

@@ -73,21 +73,9 @@ protected:
 
     // Connects as a person does (the address, then the port's box), then clicks the File-Sys tab.
     void OpenFileSysTab() {
-        auto* ip = dynamic_cast<CIPAddressCtrl*>(sheet_->ConnectionPage().GetDlgItem(IDC_PROJECTOR_IP_ADDRESS));
-        ASSERT_NE(ip, nullptr);
-        ip->SetAddress(address_);
-        Settle();
-        auto* box = Widget<QCheckBox>(sheet_->ConnectionPage(), IDC_EXTERNAL_ETHERNET_PORT);
-        ASSERT_NE(box, nullptr);
-        QTest::mouseClick(box, Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return g_link.linkType == LINK_TCP && box->isChecked(); }));
-
-        auto* tabs = Top(*sheet_)->findChild<QTabWidget*>();
-        ASSERT_NE(tabs, nullptr);
-        ASSERT_EQ(tabs->tabText(kFileSysTab), "File-Sys");
-        QTabBar* bar = tabs->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(kFileSysTab).center());
-        ASSERT_TRUE(WaitFor([&] { return tabs->currentIndex() == kFileSysTab && Page().GetSafeHwnd() != nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(ConnectOverEthernet());
+        ASSERT_NO_FATAL_FAILURE(ClickTab(kFileSysTab, "File-Sys"));
+        ASSERT_TRUE(WaitFor([&] { return Page().GetSafeHwnd() != nullptr; }));
         list_ = Widget<QTableView>(Page(), IDC_FS_FILE_LIST);
         ASSERT_NE(list_, nullptr);
         ASSERT_TRUE(WaitFor([&] { return list_->isVisible() && list_->model()->rowCount() > 0; }));

@@ -2,13 +2,10 @@
 // page laid out whole with every board group shown (as before the board is known) and with
 // those of an FFIB, the two-line install captions, the MAC address typed in capitals, and
 // screenshots of both for a look.
-#include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabBar>
-#include <QTabWidget>
 
 #include <filesystem>
 #include <string>
@@ -40,24 +37,10 @@ protected:
     }
 
     void OpenFlashTab() {
-        auto* ip = dynamic_cast<CIPAddressCtrl*>(sheet_->ConnectionPage().GetDlgItem(IDC_PROJECTOR_IP_ADDRESS));
-        ASSERT_NE(ip, nullptr);
-        ip->SetAddress(address_);
-        Settle();
-        auto* box = Widget<QCheckBox>(sheet_->ConnectionPage(), IDC_EXTERNAL_ETHERNET_PORT);
-        ASSERT_NE(box, nullptr);
-        QTest::mouseClick(box, Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return g_link.linkType == LINK_TCP && box->isChecked(); }));
-        ClickTab(kFlashTab);
+        ASSERT_NO_FATAL_FAILURE(ConnectOverEthernet());
+        ASSERT_NO_FATAL_FAILURE(ClickTab(kFlashTab, "Flash"));
         ASSERT_TRUE(WaitFor([&] { return Mac() == "02005E100001"; }));
         Settle();
-    }
-    void ClickTab(int index) {
-        auto* tabs = Top(*sheet_)->findChild<QTabWidget*>();
-        ASSERT_NE(tabs, nullptr);
-        QTabBar* bar = tabs->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-        ASSERT_TRUE(WaitFor([&] { return tabs->currentIndex() == index; }));
     }
     CFlash& Page() { return sheet_->FlashPage(); }
     QString Mac() {
@@ -104,8 +87,8 @@ TEST_F(FlashQtTest, PageIsLaidOutWholeWithEveryGroupAndWithAnFfibs) {
 
     // An FFIB: its group alone of the boards'.
     sim_->Update([](sim::Config& c) { c.systemConfig[0x20] = {3}; });
-    ClickTab(0);
-    ClickTab(kFlashTab);
+    ClickTab(0, "Connection");
+    ClickTab(kFlashTab, "Flash");
     ASSERT_TRUE(WaitFor([&] { return !Visible(IDC_FLASH_EFIB_GROUP) && !Visible(IDC_FLASH_MODULAR_GROUP); }));
     EXPECT_TRUE(Visible(IDC_FLASH_FFIB_GROUP));
     EXPECT_TRUE(Visible(IDC_FLASH_FFIB_INSTALL));

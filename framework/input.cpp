@@ -218,6 +218,14 @@ void DoubleClick(Window& control, int index) {
 
 void Scroll(Window& slider, int pos) {
     Window* w = &slider;
+    if (w->kind == Kind::Edit) {
+        // The scroll bar moves the text only: no focus, no event.
+        const int line = std::clamp(pos, 0, EditLineCount(*w) - 1);
+        if (line == w->firstVisibleLine) return;
+        w->firstVisibleLine = line;
+        Notify(*w, Change::Scroll);
+        return;
+    }
     Focus(*w);
     if (!IsAlive(w)) return;
     w->pos = std::clamp<int32_t>(pos, std::min(w->lower, w->upper), std::max(w->lower, w->upper));

@@ -72,7 +72,7 @@ public:
     void Select(const CWnd& window, int id, int index);
     void SelectText(int id, std::string_view itemText);
     void DoubleClick(int id, int index);
-    void Scroll(int id, int pos);
+    void Scroll(int id, int pos);              // a slider, or a multi-line edit to line pos
     void Focus(int id);                        // click or tab into a control
     // A key (VK_RETURN, VK_ESCAPE, VK_DELETE, VK_BACK) pressed where the focus is:
     // PreTranslateMessage first; a key nobody took does what the dialog does with it (Enter:

@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSlider>
 #include <QStyle>
@@ -506,6 +507,10 @@ Node* QtBackend::Impl::BuildControl(Node& dialog, Window& c) {
             QObject::connect(e, &QPlainTextEdit::textChanged, n, [this, n] { UserEdited(*n); });
             QObject::connect(e, &QPlainTextEdit::cursorPositionChanged, n, [this, n] { UserSelectionInEdit(*n); });
             QObject::connect(e, &QPlainTextEdit::selectionChanged, n, [this, n] { UserSelectionInEdit(*n); });
+            // The line at the top, as the user scrolled it (the scroll bar counts lines).
+            QObject::connect(e->verticalScrollBar(), &QScrollBar::valueChanged, n, [n](int value) {
+                if (!n->syncing && n->w != nullptr) n->w->firstVisibleLine = value;
+            });
             widget = e;
         } else {
             auto* e = new QLineEdit(parent);
@@ -887,6 +892,7 @@ void QtBackend::Impl::Apply(Node& n, Change what) {
                     e->setPlainText(shown);
                     Apply(n, Change::Selection);
                 }
+                Apply(n, Change::Scroll);
             } else {
                 auto* e = static_cast<QLineEdit*>(widget);
                 if (e->text() != text) {
@@ -1037,7 +1043,10 @@ void QtBackend::Impl::Apply(Node& n, Change what) {
         }
         break;
     case Change::Scroll:
-        if (n.list != nullptr && w.ensureVisibleRow >= 0 && w.ensureVisibleRow < n.list->rowCount()) {
+        if (w.kind == Kind::Edit && MultiLine(w)) {
+            QScrollBar* bar = static_cast<QPlainTextEdit*>(widget)->verticalScrollBar();
+            if (bar->value() != w.firstVisibleLine) bar->setValue(w.firstVisibleLine);
+        } else if (n.list != nullptr && w.ensureVisibleRow >= 0 && w.ensureVisibleRow < n.list->rowCount()) {
             auto* v = static_cast<QTableView*>(widget);
             v->doItemsLayout();  // the scroll range takes the new rows now, not when the loop comes round
             v->scrollTo(n.list->index(w.ensureVisibleRow, 0));

@@ -32,6 +32,7 @@ public:
     void ShowLogWindow();
     CLogWindow& LogWindow() { return m_logWindow; }
     CProjComm& ConnectionPage() { return m_projComm; }
+    CSysStatus& SysStatusPage() { return m_sysStatus; }
     CFileSys& FileSysPage() { return m_fileSys; }
 
     // Waits that dispatch messages while the sheet stays usable (the Connection page's

@@ -1,10 +1,3 @@
 #pragma once
-// The Sys-Status page: the projector's status readouts.
-// Until its controls are built the page is shown empty, with its caption.
-#include "framework/sheet.h"
-#include "resources/kinetra/shell_resources.h"
-
-class CSysStatus : public CPropertyPage {
-public:
-    CSysStatus() : CPropertyPage(IDD_SYS_STATUS) {}
-};
+// The Sys-Status page lives with the other display and status code.
+#include "display/sys_status.h"

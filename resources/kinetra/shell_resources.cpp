@@ -8,6 +8,7 @@
 #include "resources/kinetra/name_entry_resources.h"
 #include "resources/kinetra/file_pickers_resources.h"
 #include "resources/kinetra/file_attributes_resources.h"
+#include "resources/kinetra/sys_status_resources.h"
 
 using fw::Kind;
 
@@ -107,9 +108,8 @@ const std::vector<fw::DialogTemplate>& KinetraShellTemplates() {
              {IDC_ABOUT_VERSION, Kind::Edit, "", {40, 25, 119, 14}, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER},
              {IDOK, Kind::Button, "OK", {178, 7, 50, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
          }},
-        // The Connection page (119) has a file of its own: proj_comm_resources.cpp.
+        // The Connection page (119) and the Sys-Status page (5093) have files of their own.
         Page(IDD_SYS_CONFIG, "Sys-Config"),
-        Page(IDD_SYS_STATUS, "Sys-Status"),
         Page(IDD_TEST, "Test"),
         Page(IDD_SERVER, "Server"),
         Page(IDD_CSC, "CSC"),
@@ -144,6 +144,7 @@ void RegisterKinetraShellResources() {
     RegisterNameEntryResources();
     RegisterFilePickersResources();
     RegisterFileAttributesResources();
+    RegisterSysStatusResources();
     fw::RegisterStringTable(KinetraStringTable());
     fw::RegisterIcons(KinetraIcons());
 }

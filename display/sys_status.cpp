@@ -7,7 +7,7 @@
 #include "display/sys_status_text.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
-#include "link/progress_dlg.h"
+#include "linkui/progress_dlg.h"
 #include "platform/file_io.h"
 #include "platform/format.h"
 

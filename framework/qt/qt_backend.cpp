@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <clocale>
 #include <cstdio>
 
 #include "framework/input.h"
@@ -82,14 +83,27 @@ private:
 
 QtBackend::Impl::Impl(QtBackend* s, int& argc, char** argv) : self(s) {
     if (QApplication::instance() == nullptr) app = std::make_unique<QApplication>(argc, argv);
+    // The application object takes the C library's locale from the environment. The programs'
+    // numbers and times are their own ("%f" and strtod with a decimal point, "%p" as AM or PM),
+    // whatever the user's locale; character classes stay the user's, for UTF-8 text.
+    std::setlocale(LC_NUMERIC, "C");
+    std::setlocale(LC_TIME, "C");
     QApplication::setQuitOnLastWindowClosed(false);  // the framework decides when the program ends
     if (!fw::AppName().empty()) QApplication::setApplicationName(Q(fw::AppName()));
     receiver = new QObject();
     canRaise = QGuiApplication::platformName() != QLatin1String("offscreen");
-    // Dialog base units as Windows takes them from the dialog font.
-    const QFontMetrics fm(QApplication::font());
+    // The templates' face: an 8-point sans face, the desktop's own.
+    dialogFont = QApplication::font();
+    dialogFont.setPointSize(8);
+    // Dialog base units as Windows takes them from the dialog font: the average width of the
+    // letters and the height. In the templates' face the average letter and a digit are one
+    // base unit wide; the unit here is not narrower than either in this face (the average is
+    // rounded up, not to the nearest), so that the texts that fitted there fit here.
+    const QFontMetrics fm(dialogFont);
     const int alphabet = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    baseX = std::max(1, (alphabet / 26 + 1) / 2);
+    int digit = 0;
+    for (char c = '0'; c <= '9'; ++c) digit = std::max(digit, fm.horizontalAdvance(QLatin1Char(c)));
+    baseX = std::max({1, (alphabet + 51) / 52, digit});
     baseY = std::max(1, fm.height());
     sinceEvents.start();
     activationAsked.start();
@@ -99,6 +113,7 @@ QtBackend::Impl::Impl(QtBackend* s, int& argc, char** argv) : self(s) {
         if (pendingActivation && window != nullptr && pendingActivation->windowHandle() == window)
             pendingActivation = nullptr;
     });
+    InstallAccessibleRoles();
     keyFilter = new KeyFilter(*this);
     qApp->installEventFilter(keyFilter);
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
@@ -109,6 +124,7 @@ QtBackend::Impl::Impl(QtBackend* s, int& argc, char** argv) : self(s) {
 QtBackend::Impl::~Impl() {
     for (fw::Window* top : fw::TopLevelWindows()) Retire(*top);
     Reap();
+    RemoveAccessibleRoles();
     delete keyFilter;
     delete receiver;
     app.reset();

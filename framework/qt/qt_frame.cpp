@@ -302,7 +302,7 @@ void FrameUi::Build() {
             accelerators_.push_back(seq);
         }
     qApp->installEventFilter(this);
-    frame->SetScreenTextHeight(QFontMetrics(QApplication::font()).height());
+    frame->SetScreenTextHeight(QFontMetrics(d_.dialogFont).height());
     if (Resizable()) MakeResizable();
     Apply(fw::FrameBars{frame->ToolbarVisible(), frame->StatusBarVisible()});
 }
@@ -488,18 +488,19 @@ void ApplyFrameBars(Node& frame, const fw::FrameBars& bars) {
 
 QFont ToQFont(const fw::FontSpec& wanted) {
     QFont font = QApplication::font();
-    if (!wanted.face.empty()) {
-        const QString face = Q(wanted.face);
-        if (QFontDatabase::hasFamily(face)) {
-            font = QFont(face);
-        } else {
-            font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-            font.setStyleHint(QFont::TypeWriter);
-        }
-    }
+    if (!wanted.face.empty()) font = QFont(Q(wanted.face));
     if (wanted.pointSize > 0) font.setPointSize(wanted.pointSize);
     font.setBold(wanted.bold);
     font.setItalic(wanted.italic);
+    // A face that is not installed: fontconfig's stand-in for it (a metric-compatible one where
+    // there is one) when that has one width for every character, else the nearest fixed-pitch face.
+    if (!wanted.face.empty() && !QFontDatabase::hasFamily(font.family())) {
+        const QFontMetrics fm(font);
+        if (fm.horizontalAdvance(QLatin1Char('i')) != fm.horizontalAdvance(QLatin1Char('W'))) {
+            font.setStyleHint(QFont::Monospace);
+            font.setFixedPitch(true);
+        }
+    }
     return font;
 }
 

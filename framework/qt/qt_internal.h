@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -18,6 +19,7 @@
 #include "framework/qt/qt_backend.h"
 #include "framework/window.h"
 
+class QAbstractButton;
 class QIcon;
 class QLineEdit;
 class QMenu;
@@ -72,6 +74,7 @@ struct Node : QObject {
     QLineEdit* fields[4] = {};   // IP-address controls
     int blocks = 0;              // top-level: message boxes and file dialogs open over it
     int syncing = 0;             // > 0 while the backend itself changes the widget
+    bool pressing = false;       // check boxes and radio buttons: a click is under way
     bool rowsCheckPending = false;  // list views: a full comparison of the rows is due
     // Multi-line edits: appends the widget has not taken yet (they go in once the loop comes
     // round): characters to cut from the front of the widget's text, then the text to add.
@@ -113,8 +116,12 @@ struct QtBackend::Impl {
     QRect DuToPx(const fw::Rect& r) const;
     QSize DuToPx(int cx, int cy) const;
 
+    void InstallAccessibleRoles();  // top-level windows as dialogs (or frames) for screen readers
+    void RemoveAccessibleRoles();
+
     // --- user input (qt_render.cpp)
     void UserClick(Node& n);
+    void ConnectToggles(Node& n, QAbstractButton* button);
     void UserEdited(Node& n);
     void UserSelectionInEdit(Node& n);
     void UserSelectedRows(Node& n);
@@ -141,6 +148,7 @@ struct QtBackend::Impl {
     std::atomic<int> pendingTasks{0};
     QElapsedTimer sinceEvents;    // since events were last processed
     bool canRaise = true;         // the offscreen platform has no stacking
+    QFont dialogFont;             // the font of every window built from a template
     int baseX = 6, baseY = 13;    // dialog base units of the font, in pixels
     std::unordered_map<const QObject*, Node*> byWidget;
     int depth = 0;                // nesting of loops and pumps the backend runs

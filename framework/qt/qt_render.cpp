@@ -1,4 +1,6 @@
 // Rendering of the window state as Qt widgets, and the user's input back into the window state.
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -35,6 +37,7 @@
 #include <utility>
 
 #include "framework/access.h"
+#include "framework/frame.h"
 #include "framework/input.h"
 #include "framework/qt/qt_internal.h"
 #include "framework/resources.h"
@@ -120,10 +123,6 @@ bool NamedByLabel(Kind kind) {
     }
 }
 
-QDateTime ToQt(const fw::DateTime& t) {
-    return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
-}
-
 Qt::Alignment ColumnAlignment(int format) {
     switch (format) {
     case LVCFMT_RIGHT: return Qt::AlignRight | Qt::AlignVCenter;
@@ -135,9 +134,10 @@ Qt::Alignment ColumnAlignment(int format) {
 // The top-level window: the framework decides what the close box and the dialog keys do.
 class Frame : public QWidget {
 public:
-    Frame(QtBackend::Impl& impl, Node& node, Qt::WindowFlags flags)
-        : QWidget(nullptr, flags), impl_(impl), node_(&node) {}
+    Frame(QtBackend::Impl& impl, Node& node, Qt::WindowFlags flags, QAccessible::Role role)
+        : QWidget(nullptr, flags), impl_(impl), node_(&node), role_(role) {}
     void Detach() { node_ = nullptr; }
+    QAccessible::Role Role() const { return role_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -164,7 +164,16 @@ protected:
 private:
     QtBackend::Impl& impl_;
     Node* node_;
+    QAccessible::Role role_;
 };
+
+// A top-level window is a dialog (or a frame window) to a screen reader, named by its title,
+// not the plain client area Qt takes a widget of no known class for.
+QAccessibleInterface* FrameAccessible(const QString& className, QObject* object) {
+    (void)className;
+    auto* frame = dynamic_cast<Frame*>(object);
+    return frame != nullptr ? new QAccessibleWidget(frame, frame->Role()) : nullptr;
+}
 
 // The VK code of a key: letters, digits and space as their characters, Delete and Backspace;
 // 0 for the rest (no handler tells them apart).
@@ -234,6 +243,10 @@ private:
 };
 
 }  // namespace
+
+void QtBackend::Impl::InstallAccessibleRoles() { QAccessible::installFactory(FrameAccessible); }
+
+void QtBackend::Impl::RemoveAccessibleRoles() { QAccessible::removeFactory(FrameAccessible); }
 
 // --- list model ----------------------------------------------------------------------------
 
@@ -345,6 +358,9 @@ void ListModel::SyncRows(const fw::Window& w, bool quick) {
 // --- geometry ------------------------------------------------------------------------------
 
 namespace {
+// The text margins, left and right together, of a list view's cells in the templates' face.
+constexpr int kListTextMargins = 4;
+
 int MulDiv(int value, int num, int den) {
     const long long p = static_cast<long long>(value) * num;
     return static_cast<int>((p >= 0 ? p + den / 2 : p - den / 2) / den);
@@ -377,7 +393,9 @@ void QtBackend::Impl::BuildDialog(Window& dlg) {
         if (dlg.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         if (dlg.style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
         if (dlg.style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
-        auto* frame = new Frame(*this, *n, flags);
+        const auto role = dynamic_cast<CFrameWnd*>(dlg.object) != nullptr ? QAccessible::Window : QAccessible::Dialog;
+        auto* frame = new Frame(*this, *n, flags, role);
+        frame->setFont(dialogFont);
         auto* layout = new QVBoxLayout(frame);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
@@ -440,14 +458,14 @@ Node* QtBackend::Impl::BuildControl(Node& dialog, Window& c) {
     }
     case Kind::CheckBox: {
         auto* b = new QCheckBox(parent);
-        QObject::connect(b, &QCheckBox::clicked, n, [this, n] { UserClick(*n); });
+        ConnectToggles(*n, b);
         widget = b;
         break;
     }
     case Kind::RadioButton: {
         auto* b = new QRadioButton(parent);
         b->setAutoExclusive(false);  // groups follow WS_GROUP, kept by the framework
-        QObject::connect(b, &QRadioButton::clicked, n, [this, n] { UserClick(*n); });
+        ConnectToggles(*n, b);
         // Arrows move to the next radio button of the group and select it, as on Windows.
         b->installEventFilter(new KeyHook(b, [this, n](QKeyEvent& key) {
             const bool forward = key.key() == Qt::Key_Right || key.key() == Qt::Key_Down;
@@ -523,7 +541,8 @@ Node* QtBackend::Impl::BuildControl(Node& dialog, Window& c) {
                     return false;
                 return !fw::SendKeyDown(*n->w, VirtualKey(k));
             }));
-            QObject::connect(e, &QLineEdit::textEdited, n, [this, n] { UserEdited(*n); });
+            // Every change, also one an assistive tool makes; the backend's own are guarded.
+            QObject::connect(e, &QLineEdit::textChanged, n, [this, n] { UserEdited(*n); });
             QObject::connect(e, &QLineEdit::cursorPositionChanged, n, [this, n] { UserSelectionInEdit(*n); });
             QObject::connect(e, &QLineEdit::selectionChanged, n, [this, n] { UserSelectionInEdit(*n); });
             widget = e;
@@ -612,28 +631,37 @@ Node* QtBackend::Impl::BuildControl(Node& dialog, Window& c) {
     }
     case Kind::DatePicker:
     case Kind::TimePicker: {
+        // A picker shows and takes wall-clock fields: each editor is given only its own part,
+        // and in UTC, so that no zone or daylight-saving change can move what it shows.
         QDateTimeEdit* e = nullptr;
         if (c.kind == Kind::DatePicker) {
-            e = new QDateEdit(parent);
-            e->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));  // the years a picker takes
-        } else
-            e = new QTimeEdit(parent);
-        e->setDisplayFormat(c.kind == Kind::DatePicker ? "M/d/yyyy" : "h:mm:ss AP");
-        QObject::connect(e, &QDateTimeEdit::dateTimeChanged, n, [n](const QDateTime& v) {
-            if (n->syncing || n->w == nullptr) return;
-            // The editor changes only its own part; the rest of the value stays.
-            fw::DateTime t = n->w->dateTime;
-            if (n->w->kind == Kind::DatePicker) {
-                t.year = v.date().year();
-                t.month = v.date().month();
-                t.day = v.date().day();
-            } else {
-                t.hour = v.time().hour();
-                t.minute = v.time().minute();
-                t.second = v.time().second();
-            }
-            fw::input::SetDateTime(*n->w, t);
-        });
+            auto* date = new QDateEdit(parent);
+            date->setTimeSpec(Qt::UTC);
+            date->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));  // the years a picker takes
+            date->setDisplayFormat(QStringLiteral("M/d/yyyy"));
+            QObject::connect(date, &QDateEdit::dateChanged, n, [n](QDate v) {
+                if (n->syncing || n->w == nullptr || !v.isValid()) return;
+                fw::DateTime t = n->w->dateTime;  // the time of day stays
+                t.year = v.year();
+                t.month = v.month();
+                t.day = v.day();
+                fw::input::SetDateTime(*n->w, t);
+            });
+            e = date;
+        } else {
+            auto* time = new QTimeEdit(parent);
+            time->setTimeSpec(Qt::UTC);
+            time->setDisplayFormat(QStringLiteral("h:mm:ss AP"));
+            QObject::connect(time, &QTimeEdit::timeChanged, n, [n](QTime v) {
+                if (n->syncing || n->w == nullptr || !v.isValid()) return;
+                fw::DateTime t = n->w->dateTime;  // the date stays
+                t.hour = v.hour();
+                t.minute = v.minute();
+                t.second = v.second();
+                fw::input::SetDateTime(*n->w, t);
+            });
+            e = time;
+        }
         widget = e;
         break;
     }
@@ -959,10 +987,9 @@ void QtBackend::Impl::Apply(Node& n, Change what) {
         break;
     }
     case Change::Check:
-        if (auto* b = qobject_cast<QAbstractButton*>(widget)) {
-            b->setCheckable(true);
-            b->setChecked(w.check != BST_UNCHECKED);
-        }
+        // Push buttons have no check state: they stay push buttons.
+        if (w.kind == Kind::CheckBox || w.kind == Kind::RadioButton)
+            static_cast<QAbstractButton*>(widget)->setChecked(w.check != BST_UNCHECKED);
         break;
     case Change::Selection:
         switch (w.kind) {
@@ -1010,12 +1037,14 @@ void QtBackend::Impl::Apply(Node& n, Change what) {
         if (n.list != nullptr) {
             auto* v = static_cast<QTableView*>(widget);
             const bool reset = n.list->SyncColumns(w);
-            // Column widths are pixels in a font with 6-pixel characters: keep their proportion.
+            // Column widths are pixels of the templates' face (6-pixel characters), the cell's
+            // text margins included: the text's part keeps its proportion, the margins are the style's.
+            const int margins = 2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);
             for (std::size_t i = 0; i < w.columns.size(); ++i) {
                 const int col = static_cast<int>(i);
                 const int width = w.columns[i].width;
                 if (width >= 0)
-                    v->setColumnWidth(col, MulDiv(width, baseX, 6));
+                    v->setColumnWidth(col, MulDiv(std::max(0, width - kListTextMargins), baseX, 6) + margins);
                 else
                     v->resizeColumnToContents(col);
             }
@@ -1089,12 +1118,17 @@ void QtBackend::Impl::Apply(Node& n, Change what) {
         }
         break;
     case Change::Icon: ApplyIcon(n); break;
-    case Change::DateTime:
-        if (auto* e = qobject_cast<QDateTimeEdit*>(widget)) {
-            const QDateTime v = ToQt(w.dateTime);
-            if (e->dateTime() != v) e->setDateTime(v);
+    case Change::DateTime: {
+        const fw::DateTime& t = w.dateTime;
+        if (auto* e = qobject_cast<QDateEdit*>(widget)) {
+            const QDate v(t.year, t.month, t.day);
+            if (e->date() != v) e->setDate(v);
+        } else if (auto* e = qobject_cast<QTimeEdit*>(widget)) {
+            const QTime v(t.hour, t.minute, t.second);
+            if (e->time() != v) e->setTime(v);
         }
         break;
+    }
     case Change::SysMenu:
     case Change::Tabs:
     case Change::ActiveTab: break;
@@ -1285,7 +1319,7 @@ void QtBackend::Impl::BuildIPFields(Node& n, QWidget* box) {
             dot->setBackgroundRole(QPalette::Base);
             layout->addWidget(dot);
         }
-        QObject::connect(field, &QLineEdit::textEdited, &n, [this, &n, i] { UserEditedIP(n, i); });
+        QObject::connect(field, &QLineEdit::textChanged, &n, [this, &n, i] { UserEditedIP(n, i); });
     }
     for (int i = 0; i < 4; ++i)
         n.fields[i]->installEventFilter(
@@ -1303,7 +1337,8 @@ void QtBackend::Impl::UserEditedIP(Node& n, int field) {
     }
     QLineEdit* edited = n.fields[field];
     QLineEdit* next = field < 3 ? n.fields[field + 1] : nullptr;
-    const bool advance = next != nullptr && edited->text().size() == 3 && edited->cursorPosition() == 3;
+    const bool advance =
+        next != nullptr && edited->hasFocus() && edited->text().size() == 3 && edited->cursorPosition() == 3;
     fw::input::SetIPFields(*w, values);
     if (!fw::IsAlive(w)) return;
     if (Node* again = NodeOf(w)) {
@@ -1322,8 +1357,19 @@ void QtBackend::Impl::UserClick(Node& n) {
     Window* w = n.w;
     fw::input::Click(*w);
     // The widget toggled itself; the window state decides (also when the click was refused).
-    if (!fw::IsAlive(w)) return;
+    if (!fw::IsAlive(w) || (w->kind != Kind::CheckBox && w->kind != Kind::RadioButton)) return;
     if (Node* again = NodeOf(w)) Apply(*again, Change::Check);
+}
+
+void QtBackend::Impl::ConnectToggles(Node& n, QAbstractButton* b) {
+    // A click toggles the button between its pressed and clicked signals; a change without a
+    // press (an assistive tool's toggle action) is a click for the program as well.
+    QObject::connect(b, &QAbstractButton::pressed, &n, [&n] { n.pressing = true; });
+    QObject::connect(b, &QAbstractButton::released, &n, [&n] { n.pressing = false; });
+    QObject::connect(b, &QAbstractButton::clicked, &n, [this, &n] { UserClick(n); });
+    QObject::connect(b, &QAbstractButton::toggled, &n, [this, &n] {
+        if (!n.pressing) UserClick(n);
+    });
 }
 
 void QtBackend::Impl::UserEdited(Node& n) {
@@ -1342,6 +1388,10 @@ void QtBackend::Impl::UserEdited(Node& n) {
     }
     const std::string utf8 = U(text);
     if (utf8 == w->text) return;
+    if (w->ReadOnly()) {
+        Apply(n, Change::Text);  // not the user's to change (an assistive tool may try)
+        return;
+    }
     fw::input::SetEditText(*w, utf8, caret);
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "link/cmd2_protocol.h"
-#include "resources/kinetra/kinetra_resources.h"
+#include "resources/shared/link_ui_resources.h"
 #include "simulator/commands.h"
 #include "tests/display/sys_status_fixture.h"
 #include "tests/platform/file_faults.h"
@@ -323,7 +323,9 @@ TEST_F(SysStatusKeysTest, HiddenKeysSaveTheExtendedStatusOrOpenASpecialStatus) {
         if (c.special) drv.ExpectMessageBox({.text = special});
         Keys(c.keys);
         EXPECT_EQ(std::filesystem::exists(target), c.saves);
-        if (c.saves) EXPECT_EQ(ReadFile(target), Shown(IDC_SS_EXTENDED_STATUS));
+        if (c.saves) {
+            EXPECT_EQ(ReadFile(target), Shown(IDC_SS_EXTENDED_STATUS));
+        }
         EXPECT_EQ(Status().HiddenKeyState(), c.stateAfter);
         drv.Verify();
         Keys({{'x', 'Z'}});  // disarmed for the next case

@@ -35,7 +35,7 @@
 #include "link/projector_file_type.h"
 #include "resources/kinetra/file_attributes_resources.h"
 #include "resources/kinetra/file_pickers_resources.h"
-#include "resources/kinetra/name_entry_resources.h"
+#include "resources/shared/name_entry_resources.h"
 #include "simulator/projector_fs.h"
 #include "simulator/projector_sim.h"
 #include "tests/qt/kinetra_qt_fixture.h"
@@ -53,7 +53,7 @@ class FileSysQtTest : public qttest::KinetraQtTest {
 protected:
     void SetUp() override {
         KinetraQtTest::SetUp();
-        shots_ = std::filesystem::temp_directory_path() / "kinetra-file-sys-qt";
+        shots_ = std::filesystem::path(QT_TEST_OUTPUT_DIR) / "file-sys";  // in the build tree: one folder per build
         std::filesystem::create_directories(shots_);
     }
     void PrepareProjector(sim::Projector& projector) override {
@@ -162,6 +162,16 @@ TEST_F(FileSysQtTest, ListShowsSortedRowsInFiveColumnsAndADoubleClickEntersADire
     EXPECT_EQ(Widget(Page(), IDC_FS_LISTING)->accessibleName(), "Directory Listing Displayed");
 
     EXPECT_EQ(LayoutFaults(*Page().GetSafeHwnd()), Texts{});
+
+    // The largest length a listing carries shows whole in its column, as every length, date,
+    // time and attribute does.
+    auto* files = dynamic_cast<CListCtrl*>(Page().GetDlgItem(IDC_FS_FILE_LIST));
+    ASSERT_NE(files, nullptr);
+    files->SetItemText(ShownRowOf("ZETA.BIN"), 1, "4294967295");
+    Settle();
+    for (int r = 0; r < m->rowCount(); ++r)
+        for (int c = 1; c < m->columnCount(); ++c)
+            EXPECT_TRUE(ShowsWhole(*list_, m->index(r, c))) << m->index(r, c).data().toString().toStdString();
     Shot(Top(*sheet_), "file_sys_root.png");
 
     // A double-click on a directory enters it: its path on top, its rows below.

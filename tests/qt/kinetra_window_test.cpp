@@ -4,14 +4,18 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "console/kinetra_app.h"
 #include "console/kinetra_sheet.h"
 #include "link/cmd2_protocol.h"
-#include "resources/kinetra/kinetra_resources.h"
+#include "linkui/log_window.h"
+#include "resources/shared/link_ui_resources.h"
 #include "resources/kinetra/shell_resources.h"
 #include "tests/qt/qt_test_support.h"
 
@@ -142,6 +146,27 @@ TEST_F(KinetraWindowTest, LogWindowStaysUsableWhileADialogOfTheSheetIsModal) {
         sheet->ShowLogWindow();  // returns once "Close Window" ended it
     });
     ASSERT_TRUE(WaitFor([&] { return checked && fw::RunningLoops().empty() && Top(*sheet)->isEnabled(); }));
+}
+
+// Under a user's locale without AM and PM, and with a decimal comma, the log's times and the
+// program's numbers are still its own; the time shows whole in its column.
+TEST_F(KinetraWindowTest, LogTimesAndNumbersDoNotFollowTheUsersLocale) {
+    if (qttest::QtEnvironment::foreignLocale.empty()) GTEST_SKIP() << "no locale without AM and PM is installed";
+    CLogWindow& log = sheet->LogWindow();
+    log.AddEntry("a row");
+    auto* list = Widget<QTableView>(log, IDC_LOG_LIST);
+    ASSERT_NE(list, nullptr);
+    const QModelIndex time = list->model()->index(list->model()->rowCount() - 1, 0);
+    const QString text = time.data().toString();
+    EXPECT_TRUE(QRegularExpression("^\\d{4}/\\d\\d/\\d\\d  (0[1-9]|1[0-2]):[0-5]\\d:[0-6]\\d (AM|PM)$").match(text).hasMatch())
+        << text.toStdString() << " under " << qttest::QtEnvironment::foreignLocale;
+    EXPECT_EQ(text.toStdString(), log.GetRowTime(log.GetRowCount() - 1));
+    EXPECT_TRUE(ShowsWhole(*list, time));
+
+    char number[32];
+    std::snprintf(number, sizeof number, "%.2f", 0.25);
+    EXPECT_STREQ(number, "0.25");
+    EXPECT_EQ(std::strtod("0.75", nullptr), 0.75);
 }
 
 TEST_F(KinetraWindowTest, ClosingTheWindowEndsTheProgram) {

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -157,9 +159,15 @@ TEST_F(QtBackendTest, RendersEachKindAsItsStandardWidgetInDialogUnits) {
     EXPECT_EQ(Widget(dlg, IDC_IP)->findChildren<QLineEdit*>().size(), 4);
     EXPECT_EQ(Top(dlg)->windowTitle(), "Qt Test");
 
-    // Dialog units from the font as Windows takes them: x * average width / 4, y * height / 8.
-    const QFontMetrics fm(QApplication::font());
-    const int bx = (fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
+    // The templates' face: 8 points. Dialog units from it as Windows takes them: x * average
+    // letter width / 4 (rounded up, and a digit's width where that is more), y * height / 8.
+    const QFont font = Widget(dlg, IDC_PORT)->font();
+    EXPECT_EQ(QFontInfo(font).pointSize(), 8);
+    EXPECT_EQ(font, Top(dlg)->font());
+    const QFontMetrics fm(font);
+    const int bx = std::max(static_cast<int>(std::ceil(
+                                fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52.0)),
+                            fm.horizontalAdvance("0123456789") / 10);
     const int by = fm.height();
     const QRect edit = Widget(dlg, IDC_PORT)->geometry();
     EXPECT_EQ(edit, QRect((50 * bx + 2) / 4, (6 * by + 4) / 8, (60 * bx + 2) / 4, (12 * by + 4) / 8));
@@ -309,6 +317,26 @@ TEST_F(QtBackendTest, ScreenReadersAndTheKeyboardReachEveryControl) {
     EXPECT_EQ(Widget(dlg, IDC_CONNECT)->accessibleName(), "Connect");
     dlg.SetDlgItemText(IDC_PORT_LABEL, "&Port number:");
     EXPECT_EQ(Widget(dlg, IDC_PORT)->accessibleName(), "Port number:");
+
+    // The window is a dialog named by its title; a radio button the reader selects is the
+    // program's choice, its group following; the program's own changes are not the user's.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(Top(dlg));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Dialog);
+    EXPECT_EQ(window->text(QAccessible::Name), "Qt Test");
+    dlg.CheckDlgButton(IDC_SERIAL, BST_CHECKED);
+    QAccessibleInterface* tcp = QAccessible::queryAccessibleInterface(Widget(dlg, IDC_TCP));
+    ASSERT_NE(tcp, nullptr);
+    tcp->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_TCP), BST_CHECKED);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_SERIAL), BST_UNCHECKED);
+    EXPECT_FALSE(Widget<QRadioButton>(dlg, IDC_SERIAL)->isChecked());
+    dlg.CheckDlgButton(IDC_LOG_RAW, BST_CHECKED);
+    static_cast<CIPAddressCtrl*>(dlg.GetDlgItem(IDC_IP))->SetAddress(0x7F000001);
+    EXPECT_EQ(dlg.logRawClicks, 0);
+    EXPECT_EQ(dlg.ipChanges, 0);
+    dlg.CheckDlgButton(IDC_TCP, BST_UNCHECKED);
+    dlg.CheckDlgButton(IDC_SERIAL, BST_CHECKED);
 
     // A list's rows and cells are there for a screen reader.
     auto* files = static_cast<CListCtrl*>(dlg.GetDlgItem(IDC_FILES));

@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QStyle>
+#include <QTableView>
 #include <QTest>
 #include <QWidget>
+#include <langinfo.h>
+#include <locale.h>
+
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "framework/framework.h"
 #include "framework/qt/qt_backend.h"
@@ -20,11 +26,37 @@ class QtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        ChooseForeignLocale();
         backend = std::make_unique<fwqt::QtBackend>(argc, argv);
     }
     void TearDown() override { backend.reset(); }
 
     static inline std::unique_ptr<fwqt::QtBackend> backend;
+    // The user's locale the tests run under, one whose times have no AM or PM (and whose
+    // numbers have a decimal comma); empty when no such locale is installed.
+    static inline std::string foreignLocale;
+
+    // The user's own locale when it is such a one, else the first of these that is installed.
+    static void ChooseForeignLocale() {
+        auto withoutAmPm = [](const char* name) {
+            locale_t l = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+            if (l == static_cast<locale_t>(nullptr)) return false;
+            const bool none = *nl_langinfo_l(PM_STR, l) == '\0';
+            freelocale(l);
+            return none;
+        };
+        if (withoutAmPm("")) {
+            foreignLocale = "the environment's";
+            return;
+        }
+        for (const char* name : {"de_DE.UTF-8", "de_AT.UTF-8", "de_CH.UTF-8", "fr_FR.UTF-8", "it_IT.UTF-8",
+                                 "nl_NL.UTF-8", "ru_RU.UTF-8", "pl_PL.UTF-8"})
+            if (withoutAmPm(name)) {
+                setenv("LC_ALL", name, 1);  // as the user's environment, for the application object
+                foreignLocale = name;
+                return;
+            }
+    }
 
 private:
     int argc = 1;
@@ -69,6 +101,13 @@ protected:
         return qobject_cast<T*>(fwqt::WidgetOf(control));
     }
     static QWidget* Top(const CWnd& window) { return fwqt::WindowOf(window.GetSafeHwnd()); }
+
+    // Whether a list view draws a cell's text whole, not cut short with an ellipsis.
+    static bool ShowsWhole(const QTableView& view, const QModelIndex& cell) {
+        const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+        const int room = view.columnWidth(cell.column()) - (view.showGrid() ? 1 : 0) - 2 * margin;
+        return view.fontMetrics().horizontalAdvance(cell.data().toString()) <= room;
+    }
 
     // The visible top-level widget of type T other than the framework's windows (a box, a dialog).
     template <class T>

@@ -2,6 +2,8 @@
 // command from the bar, see the echo and the reply in the view, and keep a screenshot.
 #include <stdlib.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -234,15 +236,29 @@ TEST_F(QuillonQtTest, MenuBarToolbarAndKeysDriveTheFrame) {
     EXPECT_EQ(box->currentText(), "(sst?)");
 }
 
-// Print to a PDF file: the view's text in its fixed-pitch font.
+// Print to a PDF file: the view's text in its fixed-pitch font, whichever faces are installed
+// ("i" as wide as "W"), as is a face the machine lacks that a user picks for the view.
 TEST_F(QuillonQtTest, PrintsTheViewToAPdfFile) {
     frame = std::make_unique<CMainFrame>(*settings, dir + "/quillon.log");
     fw::SetMainWindow(frame.get());
     ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
     auto* text = Widget<QPlainTextEdit>(*frame, kViewId);
     ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(QFontInfo(text->font()).fixedPitch());
+    auto sameWidths = [&] {
+        const QFontMetrics fm(text->font());
+        return fm.horizontalAdvance('i') == fm.horizontalAdvance('W') && fm.horizontalAdvance('.') == fm.horizontalAdvance('M');
+    };
+    EXPECT_TRUE(sameWidths()) << QFontInfo(text->font()).family().toStdString();
     EXPECT_EQ(QFontInfo(text->font()).pointSize(), 11);
+    // Where "Courier New" is missing, the face fontconfig puts in its place (one of the same
+    // widths, where one is installed).
+    QFont courier("Courier New");
+    courier.setPointSize(11);
+    if (QFontMetrics(courier).horizontalAdvance('i') == QFontMetrics(courier).horizontalAdvance('W'))
+        EXPECT_EQ(QFontInfo(text->font()).family().toStdString(), QFontInfo(courier).family().toStdString());
+    frame->View().SetFont({"Lucida Console", 11});
+    EXPECT_TRUE(sameWidths()) << QFontInfo(text->font()).family().toStdString();
+    frame->View().SetFont({"Courier New", 11});
     for (int i = 0; i < 120; ++i) frame->Session().Traffic().AppendLine("(SST " + std::to_string(i) + ")");
 
     const std::string pdf = dir + "/log.pdf";
@@ -260,8 +276,30 @@ TEST_F(QuillonQtTest, PrintsTheViewToAPdfFile) {
     EXPECT_GE(pages, 2u) << "pages counted in the PDF";
 }
 
-// The factory dialog's pickers are date and time editors, its clock a real timer.
+// Runs a test in a time zone of its own (POSIX rules, no zone files needed).
+class InZone {
+public:
+    explicit InZone(const char* tz) {
+        if (const char* old = getenv("TZ")) old_ = old;
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~InZone() {
+        if (old_.empty())
+            unsetenv("TZ");
+        else
+            setenv("TZ", old_.c_str(), 1);
+        tzset();
+    }
+
+private:
+    std::string old_;
+};
+
+// The factory dialog's pickers are date and time editors, its clock a real timer. They show
+// the wall-clock fields as set, in a zone west of UTC and across its daylight-saving change.
 TEST_F(QuillonQtTest, FactoryDialogPickersFollowTheClockTimer) {
+    InZone zone("EST5EDT,M3.2.0,M11.1.0");
     std::vector<std::string> sent;
     FactoryInformation info([&](const std::string& c) { sent.push_back(c); }, CheckValueParams());
     CFactoryInformationDlg dlg(info);
@@ -271,9 +309,15 @@ TEST_F(QuillonQtTest, FactoryDialogPickersFollowTheClockTimer) {
     auto* time = Widget<QTimeEdit>(dlg, kFactoryTimeId);
     ASSERT_NE(date, nullptr);
     ASSERT_NE(time, nullptr);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(Top(dlg));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Dialog);
+    EXPECT_EQ(window->text(QAccessible::Name).toStdString(), dlg.GetSafeHwnd()->text);
     dlg.SetPickers({2001, 2, 3, 4, 5, 6});
     EXPECT_EQ(date->date(), QDate(2001, 2, 3));
     EXPECT_EQ(time->time(), QTime(4, 5, 6));
+    EXPECT_EQ(date->text(), "2/3/2001");
+    EXPECT_TRUE(time->text().startsWith("4:05:06 ")) << time->text().toStdString();
     ASSERT_TRUE(WaitFor([&] { return date->date().year() != 2001; }));
     const FactoryDateTime now = LocalNow();
     EXPECT_EQ(date->date(), QDate(now.year, now.month, now.day));
@@ -285,6 +329,12 @@ TEST_F(QuillonQtTest, FactoryDialogPickersFollowTheClockTimer) {
     date->setDate(QDate(2010, 1, 2));
     time->setTime(QTime(3, 4, 5));
     EXPECT_EQ(dlg.GetPickers(), (FactoryDateTime{2010, 1, 2, 3, 4, 5}));
+    // 2:30 on the morning the clocks go forward exists in no local time, yet it is what was set.
+    dlg.SetPickers({2021, 3, 14, 2, 30, 0});
+    EXPECT_EQ(date->date(), QDate(2021, 3, 14));
+    EXPECT_EQ(time->time(), QTime(2, 30, 0));
+    time->setTime(QTime(2, 45, 0));
+    EXPECT_EQ(dlg.GetPickers(), (FactoryDateTime{2021, 3, 14, 2, 45, 0}));
     dlg.DestroyWindow();
     EXPECT_TRUE(sent.empty());
 }

@@ -1,5 +1,5 @@
-// The Sys-Status page. Its three reads build their own queries and send them with
-// LinkTransact; the texts come from display/sys_status_text.h.
+// The Sys-Status page. Its three reads are queries of its own, sent and judged by the command
+// library; the texts come from display/sys_status_text.h.
 #include "display/sys_status.h"
 
 #include <optional>
@@ -13,12 +13,8 @@
 
 namespace {
 
-constexpr int kQueryTimeoutMs = 4000;
 constexpr uint8_t kStatusBlock = 0x01;     // Cmd3 of the status block
 constexpr uint8_t kExtendedStatus = 0xFF;  // Cmd3 of the extended status
-constexpr char kStatusName[] = "CMD2_SYSTEM_STATUS";
-constexpr char kGpiName[] = "CMD2_OPTO_ISOLATED_GPI_CONFIG";
-constexpr char kAdName[] = "CMD2_GENERAL_PURPOSE_AD_INPUTS_STATUS";
 constexpr char kStatusErrorText[] = "An error occurred while retrieving status information !!";
 // The SMPTE test: one status read, a minute, another.
 constexpr int kSmpteTestSeconds = 60;
@@ -28,44 +24,35 @@ constexpr int kSystemLog = 16;
 constexpr int kSmpteErrorLog = 32;
 constexpr int kSecurityLog = 18;
 
-enum class Reply { Ok, NotSent, NoReply, Invalid };
+// The page's three queries, with its own texts' wording. A send failure has a result of its
+// own: the status text tells it from a missing reply.
+constexpr int kNotSent = -10;
+constexpr Cmd2Results kReadResults{kNotSent, kCmd2NoReply, kCmd2InvalidReply, kCmd2Failed};
+constexpr Cmd2Op kSystemStatusQuery{.name = "CMD2_SYSTEM_STATUS", .cmd2 = CMD2_SYSTEM_STATUS,
+                                    .wording = Cmd2Wording::F, .results = kReadResults};
+// Readings a reply does not hold are not shown as made-up values: a shorter reply is invalid.
+constexpr Cmd2Op kGpiQuery{.name = "CMD2_OPTO_ISOLATED_GPI_CONFIG", .cmd2 = CMD2_OPTO_ISOLATED_GPI_CONFIG,
+                           .wording = Cmd2Wording::F, .length = LengthRule::AtLeast, .lengthValue = 1,
+                           .results = kReadResults};
+constexpr Cmd2Op kAdQuery{.name = "CMD2_GENERAL_PURPOSE_AD_INPUTS_STATUS",
+                          .cmd2 = CMD2_GENERAL_PURPOSE_AD_INPUTS_STATUS, .wording = Cmd2Wording::F,
+                          .length = LengthRule::AtLeast, .lengthValue = sysstatus::kAdLength,
+                          .results = kReadResults};
 
-void LogInvalid(const char* name) { LinkLog(LOG_ERROR, StrPrintf("ERROR: Invalid response for %s !!", name)); }
-
-// A query of type 4 without data; only a type-5 reply with the same command and Cmd3 is taken.
-// Failures are logged.
-Reply Query(CProjMsg& msg, uint8_t cmd2, uint8_t cmd3, const char* name) {
-    msg.m_type = MSG_TYPE_QUERY;
-    msg.m_cmd2 = cmd2;
-    msg.m_cmd3 = cmd3;
-    msg.SetLength(0);
-    const int result = LinkTransact(&msg, kQueryTimeoutMs);
-    if (result == -1) {
-        LinkLog(LOG_ERROR, StrPrintf("ERROR: Could not send %s command !!", name));
-        return Reply::NotSent;
-    }
-    if (result != 1) {
-        LinkLog(LOG_ERROR, StrPrintf("ERROR: Invalid (or no) response for %s !!", name));
-        return Reply::NoReply;
-    }
-    if (msg.m_type != MSG_TYPE_QUERY_REPLY || msg.m_cmd2 != cmd2 || msg.m_cmd3 != cmd3) {
-        LogInvalid(name);
-        return Reply::Invalid;
-    }
-    return Reply::Ok;
+// The query with Cmd3 and no data, its reply in msg: 1, or the failure's result (logged).
+int Query(const Cmd2Op& op, uint8_t cmd3, CProjMsg& msg) {
+    return g_pCmd2Protocol != nullptr ? g_pCmd2Protocol->Execute(op, cmd3, msg) : kNotSent;
 }
 
 // The status text of a failed status or extended-status request.
-const char* RequestFailedLine(Reply reply, bool extended) {
-    switch (reply) {
-    case Reply::NotSent: return extended ? "ERROR Sending Extended-Status request\r\n" : "ERROR Sending Status request\r\n";
-    case Reply::NoReply:
+const char* RequestFailedLine(int result, bool extended) {
+    if (result == kNotSent)
+        return extended ? "ERROR Sending Extended-Status request\r\n" : "ERROR Sending Status request\r\n";
+    if (result == kCmd2NoReply)
         return extended ? "ERROR: Invalid (or no) response to Extended-Status request\r\n"
                         : "ERROR: Invalid (or no) response to Status request\r\n";
-    default:
-        return extended ? "ERROR: Invalid response to Extended-Status request\r\n"
-                        : "ERROR: Invalid response to Status request\r\n";
-    }
+    return extended ? "ERROR: Invalid response to Extended-Status request\r\n"
+                    : "ERROR: Invalid response to Status request\r\n";
 }
 
 bool IsDigitKey(unsigned key, int& digit) {
@@ -116,27 +103,18 @@ void CSysStatus::ClearStatusTexts() {
 
 int CSysStatus::ReadAdValues() {
     CProjMsg msg;
-    Reply reply = Query(msg, CMD2_GENERAL_PURPOSE_AD_INPUTS_STATUS, 0, kAdName);
-    // Readings the reply does not hold are not shown as made-up values.
-    if (reply == Reply::Ok && msg.ClampedLength() < static_cast<int>(sysstatus::kAdLength)) {
-        LogInvalid(kAdName);
-        reply = Reply::Invalid;
-    }
-    m_adValuesText = reply == Reply::Ok ? sysstatus::AdValuesText(msg.m_data) : std::string();
+    const bool ok = Query(kAdQuery, 0, msg) == kCmd2Ok;
+    m_adValuesText = ok ? sysstatus::AdValuesText(msg.m_data) : std::string();
     RefreshKeepScroll();
-    return reply == Reply::Ok ? 1 : 0;
+    return ok ? 1 : 0;
 }
 
 int CSysStatus::ReadGpiValues() {
     CProjMsg msg;
-    Reply reply = Query(msg, CMD2_OPTO_ISOLATED_GPI_CONFIG, 0, kGpiName);
-    if (reply == Reply::Ok && msg.Length() == 0) {
-        LogInvalid(kGpiName);
-        reply = Reply::Invalid;
-    }
-    m_gpiValuesText = reply == Reply::Ok ? sysstatus::GpiValuesText(msg.m_data[0]) : std::string("N/A");
+    const bool ok = Query(kGpiQuery, 0, msg) == kCmd2Ok;
+    m_gpiValuesText = ok ? sysstatus::GpiValuesText(msg.m_data[0]) : std::string("N/A");
     RefreshKeepScroll();
-    return reply == Reply::Ok ? 1 : 0;
+    return ok ? 1 : 0;
 }
 
 int CSysStatus::StatusRequestFailed(const char* line) {
@@ -149,8 +127,8 @@ int CSysStatus::StatusRequestFailed(const char* line) {
 
 int CSysStatus::ReadSystemStatus() {
     CProjMsg msg;
-    const Reply status = Query(msg, CMD2_SYSTEM_STATUS, kStatusBlock, kStatusName);
-    if (status != Reply::Ok) return StatusRequestFailed(RequestFailedLine(status, false));
+    const int status = Query(kSystemStatusQuery, kStatusBlock, msg);
+    if (status != kCmd2Ok) return StatusRequestFailed(RequestFailedLine(status, false));
     const size_t length = static_cast<size_t>(msg.ClampedLength());
     m_statusText = sysstatus::StatusLines(msg.m_data, length);
     m_temperatureText = sysstatus::TemperatureText(msg.m_data, length);
@@ -158,8 +136,8 @@ int CSysStatus::ReadSystemStatus() {
     m_smpteTotalsRead = sysstatus::SmpteTotals(msg.m_data, length, m_smpteATotal, m_smpteBTotal);
     RefreshKeepScroll();
 
-    const Reply extended = Query(msg, CMD2_SYSTEM_STATUS, kExtendedStatus, kStatusName);
-    if (extended != Reply::Ok) {
+    const int extended = Query(kSystemStatusQuery, kExtendedStatus, msg);
+    if (extended != kCmd2Ok) {
         // The status just decoded stays; the line says what is missing, and the extended
         // status shows what it showed before.
         m_statusText += RequestFailedLine(extended, true);

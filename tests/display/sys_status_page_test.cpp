@@ -34,11 +34,6 @@ void SetInputs(sim::Config& c) {
     c.gpiValues = 0xA5;
 }
 
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
-
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -71,7 +66,7 @@ TEST_F(SysStatusTest, ActivationAndUpdatePageReadTheInputsThenTheStatus) {
     drv.Click(Status(), IDC_SS_UPDATE_PAGE);
     EXPECT_EQ(RequestList(), (Texts{"4 4A 00", "4 43 00", "4 60 01", "4 60 FF"}));
     EXPECT_EQ(Shown(IDC_SS_GPI_VALUES), "GPI Values [7..0]:\r\n1  0  0  0  0  0  0  0  ");
-    EXPECT_TRUE(EndsWith(Shown(IDC_SS_AD_VALUES), "\r\n[8] = 3.00000V  (65535)\r\n"));
+    EXPECT_TRUE(Shown(IDC_SS_AD_VALUES).ends_with("\r\n[8] = 3.00000V  (65535)\r\n"));
     EXPECT_EQ(Shown(IDC_SS_STATUS), "Summary Status:\r\nSystem Fail\r\nDetailed Status:\r\n"
                                     "Frame Rate Multiplication Available on Red\r\n");
     EXPECT_TRUE(drv.MessageBoxes().empty());
@@ -203,7 +198,7 @@ TEST_F(SysStatusTest, ExtendedStatusFailureKeepsTheStatusJustDecoded) {
         EXPECT_EQ(LogWithout("Msg-Description"), c.log);
         EXPECT_EQ(Shown(IDC_SS_STATUS), status + c.line);
         EXPECT_EQ(Shown(IDC_SS_TEMPERATURE), "Ambient: 25 C\r\n");
-        EXPECT_TRUE(StartsWith(Shown(IDC_SS_SMPTE_COUNTS), "SMPTE-A Total Errors = 0x00000007\r\n"));
+        EXPECT_TRUE(Shown(IDC_SS_SMPTE_COUNTS).starts_with("SMPTE-A Total Errors = 0x00000007\r\n"));
         EXPECT_EQ(Shown(IDC_SS_EXTENDED_STATUS), extended);
     }
 }
@@ -232,7 +227,7 @@ TEST_F(SysStatusTest, ClearSmpteErrorCountsClearsThemAndReadsTheStatusAgain) {
     EXPECT_EQ(LogWithout("Msg-Description"),
               (Texts{"*** ERROR ***    ERROR: NACK message received !! (Invalid Access Privileges)",
                      "*** ERROR ***    ERROR: Invalid response (CMD2_CLEAR_SMPTE_ERROR_COUNTS) !!"}));
-    EXPECT_TRUE(StartsWith(Shown(IDC_SS_SMPTE_COUNTS), "SMPTE-A Total Errors = 0x00000005\r\n"));
+    EXPECT_TRUE(Shown(IDC_SS_SMPTE_COUNTS).starts_with("SMPTE-A Total Errors = 0x00000005\r\n"));
     EXPECT_TRUE(drv.MessageBoxes().empty());
 }
 

@@ -36,6 +36,7 @@
 #include <utility>
 
 #include "framework/access.h"
+#include "framework/control_kinds.h"
 #include "framework/frame.h"
 #include "framework/input.h"
 #include "framework/qt/qt_internal.h"
@@ -686,7 +687,7 @@ void QtBackend::Impl::FinishDialog(Node& dialog) {
             auto* label = static_cast<QLabel*>(n->widget);
             for (std::size_t j = i + 1; j < dlg.children.size(); ++j) {
                 Window& next = *dlg.children[j];
-                if (next.IsDialog() || !fw::FocusableKind(next.kind)) continue;
+                if (next.IsDialog() || !fw::DescribeKind(next.kind).focusable) continue;
                 if (Node* target = NodeOf(&next)) label->setBuddy(target->widget);
                 break;
             }
@@ -934,7 +935,7 @@ void QtBackend::Impl::Apply(Node& n, Change what) {
         break;
     }
     case Change::Style: {
-        if (fw::FocusableKind(w.kind) && w.kind != Kind::IPAddress)
+        if (fw::DescribeKind(w.kind).focusable && w.kind != Kind::IPAddress)
             widget->setFocusPolicy((w.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
         else if (w.kind == Kind::IPAddress && n.fields[0] != nullptr)
             n.fields[0]->setFocusPolicy((w.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);

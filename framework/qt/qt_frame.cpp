@@ -5,7 +5,6 @@
 #include <QAbstractScrollArea>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -13,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -33,6 +31,7 @@
 #include <vector>
 
 #include "framework/frame.h"
+#include "framework/qt/controls/qt_control.h"
 #include "framework/qt/qt_frame.h"
 
 namespace fwqt {
@@ -345,10 +344,7 @@ void FrameUi::Resized() {
     for (const auto& [id, r] : frame->Placements()) {
         Node* n = d_.NodeOf(node_->w->FindChild(id));
         if (n == nullptr) continue;
-        QRect g(r.x, r.y, r.cx, r.cy);
-        // A combo box's height is its edit's; the list opens below it.
-        if (n->w->kind == fw::Kind::ComboBox) g.setHeight(n->widget->sizeHint().height());
-        n->widget->setGeometry(g);
+        n->widget->setGeometry(AdapterOf(n->w->kind).Place(*n->widget, QRect(r.x, r.y, r.cx, r.cy)));
     }
 }
 
@@ -409,22 +405,12 @@ void FrameUi::UpdateIndicators(quint32 nativeModifiers) {
     indicators_[1]->setEnabled((nativeModifiers & 0x10) != 0);
 }
 
-// An editable combo box's selection is its own edit's; the frame's edit commands read it.
+// What the focused control holds that the window does not follow (an editable combo box's
+// selection is its own edit's): the frame's edit commands read it.
 void FrameUi::SyncEditSelection() {
     fw::Window* focus = fw::FocusWindow();
-    if (focus == nullptr || focus->kind != fw::Kind::ComboBox || !fw::IsWithin(focus, node_->w)) return;
-    Node* n = d_.NodeOf(focus);
-    auto* box = n != nullptr ? qobject_cast<QComboBox*>(n->widget) : nullptr;
-    QLineEdit* edit = box != nullptr ? box->lineEdit() : nullptr;
-    if (edit == nullptr) return;
-    const QString text = edit->text();
-    auto bytes = [&](int pos) { return static_cast<int>(text.left(pos).toUtf8().size()); };
-    if (edit->hasSelectedText()) {
-        focus->selStart = bytes(edit->selectionStart());
-        focus->selEnd = bytes(edit->selectionEnd());
-    } else {
-        focus->selStart = focus->selEnd = bytes(edit->cursorPosition());
-    }
+    if (focus == nullptr || !fw::IsWithin(focus, node_->w)) return;
+    if (Node* n = d_.NodeOf(focus); n != nullptr && !focus->IsDialog()) AdapterOf(focus->kind).ReadBack(*n);
 }
 
 void FrameUi::Run(int id) {

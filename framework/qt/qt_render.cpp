@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QShortcut>
 #include <QTabWidget>
@@ -430,6 +432,64 @@ void QtBackend::Impl::ApplySysMenu(Node& n) {
     }
 }
 
+namespace {
+
+// A picture drawn from shapes, at the 16 pixels of its grid.
+QPixmap DrawShapes(const std::vector<fw::IconShape>& shapes) {
+    using Type = fw::IconShape::Type;
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const fw::IconShape& shape : shapes) {
+        const std::vector<double>& v = shape.points;
+        auto at = [&v](std::size_t i) { return i < v.size() ? v[i] : 0.0; };
+        const QRectF rect(at(0), at(1), at(2), at(3));
+        const bool filled = (shape.fill >> 24) != 0, outlined = (shape.pen >> 24) != 0;
+        const QColor fill = QColor::fromRgba(shape.fill);
+        p.setPen(outlined ? QPen(QColor::fromRgba(shape.pen), shape.penWidth) : QPen(Qt::NoPen));
+        p.setBrush(filled ? QBrush(fill) : QBrush(Qt::NoBrush));
+        switch (shape.type) {
+        case Type::Rect:
+            if (outlined)
+                p.drawRect(rect);
+            else if (filled)
+                p.fillRect(rect, fill);
+            break;
+        case Type::Ellipse: p.drawEllipse(rect); break;
+        case Type::Line: p.drawLine(QPointF(at(0), at(1)), QPointF(at(2), at(3))); break;
+        case Type::Polygon: {
+            QPainterPath path;
+            for (std::size_t i = 0; i + 1 < v.size(); i += 2) {
+                if (i == 0)
+                    path.moveTo(v[i], v[i + 1]);
+                else
+                    path.lineTo(v[i], v[i + 1]);
+            }
+            path.closeSubpath();
+            if (filled) p.fillPath(path, fill);
+            p.setBrush(Qt::NoBrush);
+            if (outlined) p.drawPath(path);
+            break;
+        }
+        case Type::Text: {
+            QFont font = p.font();
+            font.setBold(true);
+            font.setPixelSize(std::max(1, shape.textPixels));
+            p.setFont(font);
+            p.drawText(rect, Qt::AlignCenter, Q(shape.text));
+            break;
+        }
+        }
+    }
+    p.end();
+    return pm;
+}
+
+}  // namespace
+
+// Every icon the backend shows (a window's, an icon static's, a toolbar button's): its images,
+// or the picture drawn from its shapes, drawn here so that it does not depend on an icon theme.
 QIcon QtBackend::Impl::IconOf(const fw::IconResource* icon) {
     if (icon == nullptr) return QIcon();
     auto it = icons.find(icon);
@@ -442,6 +502,7 @@ QIcon QtBackend::Impl::IconOf(const fw::IconResource* icon) {
         const QImage picture(image.rgba.data(), image.width, image.height, image.width * 4, QImage::Format_RGBA8888);
         made->addPixmap(QPixmap::fromImage(picture.copy()));
     }
+    if (!icon->shapes.empty()) made->addPixmap(DrawShapes(icon->shapes));
     icons.emplace(icon, made);
     return *made;
 }

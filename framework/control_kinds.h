@@ -12,6 +12,14 @@ class CWnd;
 
 namespace fw {
 
+// The items the user picks from (rows, list or combo items).
+struct KindItems {
+    int (*count)(const Window& w);
+    std::string (*text)(const Window& w, int index);
+    // Picks one (in range), with what else that changes, before the new selection is reported.
+    void (*pick)(Window& w, int index);
+};
+
 struct KindDescription {
     Kind kind = Kind::Static;
     const char* name = "?";   // in messages: "check box"
@@ -21,13 +29,8 @@ struct KindDescription {
     // A click changes the state so before the control reports it; nullptr: the kind takes no
     // clicks (nothing changes, nothing is reported).
     void (*click)(Window& w) = nullptr;
-    // The items the user picks from (rows, list or combo items): how many there are, the text
-    // of one, and picking one (in range), with what else that changes, before the new selection
-    // is reported. nullptr: the kind has no items.
-    int (*itemCount)(const Window& w) = nullptr;
-    std::string (*itemText)(const Window& w, int index) = nullptr;
-    void (*pick)(Window& w, int index) = nullptr;
-    bool doubleClicks = false;  // an item can be double-clicked
+    const KindItems* items = nullptr;  // nullptr: the kind has no items
+    bool doubleClicks = false;         // an item can be double-clicked
 };
 
 // The kind's row; a kind without one is a plain window named "?".

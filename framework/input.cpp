@@ -156,8 +156,8 @@ void Select(Window& control, int index) {
     Focus(*w);
     if (!IsAlive(w)) return;
     const KindDescription& kind = DescribeKind(w->kind);
-    if (kind.pick == nullptr || index < 0 || index >= kind.itemCount(*w)) return;
-    kind.pick(*w, index);
+    if (kind.items == nullptr || index < 0 || index >= kind.items->count(*w)) return;
+    kind.items->pick(*w, index);
     Notify(*w, Change::Selection);
     SendEvent(*w, EV_SEL_CHANGE, index);
 }

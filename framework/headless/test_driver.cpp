@@ -175,7 +175,7 @@ void TestDriver::SelectIn(Window* root, int id, int index) {
     Window* w = Usable(Find(root, id, "select in"), "select in");
     if (w == nullptr) return;
     const KindDescription& kind = DescribeKind(w->kind);
-    const int count = kind.itemCount != nullptr ? kind.itemCount(*w) : -1;
+    const int count = kind.items != nullptr ? kind.items->count(*w) : -1;
     if (count < 0) {
         Fail("select in control " + std::to_string(id) + ": a control of kind " + KindName(w->kind) + " has no items");
         return;
@@ -192,9 +192,9 @@ void TestDriver::SelectText(int id, std::string_view itemText) {
     Window* w = Find(ForegroundWindow(), id, "select in");
     if (w == nullptr) return;
     const KindDescription& kind = DescribeKind(w->kind);
-    const int count = kind.itemCount != nullptr ? kind.itemCount(*w) : 0;
+    const int count = kind.items != nullptr ? kind.items->count(*w) : 0;
     for (int i = 0; i < count; ++i)
-        if (kind.itemText(*w, i) == itemText) return Select(id, i);
+        if (kind.items->text(*w, i) == itemText) return Select(id, i);
     Fail("select in control " + std::to_string(id) + ": no item " + HeadlessBackend::Quote(std::string(itemText)));
 }
 
@@ -202,7 +202,7 @@ void TestDriver::DoubleClick(int id, int index) {
     Window* w = Usable(Find(ForegroundWindow(), id, "double-click"), "double-click");
     if (w == nullptr) return;
     const KindDescription& kind = DescribeKind(w->kind);
-    const int count = kind.doubleClicks ? kind.itemCount(*w) : -1;
+    const int count = kind.doubleClicks ? kind.items->count(*w) : -1;
     if (index < 0 || index >= count) {
         Fail("double-click control " + std::to_string(id) + ": no item " + std::to_string(index) + " to double-click");
         return;

@@ -81,8 +81,7 @@ private:
 // A button with the window's text on it.
 class Labelled : public ControlAdapter {
 public:
-    void Apply(QtBackend::Impl& d, Node& n, Change what) const override {
-        (void)d;
+    void Apply(QtBackend::Impl&, Node& n, Change what) const override {
         if (what == Change::Text) static_cast<QAbstractButton*>(n.widget)->setText(CrLfToLf(Q(n.w->text)));
     }
 };
@@ -145,8 +144,7 @@ public:
 
 class GroupBox final : public ControlAdapter {
 public:
-    QWidget* Build(QtBackend::Impl& d, Node& n, QWidget* parent) const override {
-        (void)d;
+    QWidget* Build(QtBackend::Impl&, Node& n, QWidget* parent) const override {
         auto* g = new QGroupBox(parent);
         g->setAttribute(Qt::WA_TransparentForMouseEvents);  // the controls inside are its siblings
         g->setFocusPolicy(Qt::NoFocus);
@@ -165,12 +163,10 @@ public:
         }));
         return g;
     }
-    void Finish(QtBackend::Impl& d, Node& n) const override {
-        (void)d;
+    void Finish(QtBackend::Impl&, Node& n) const override {
         n.widget->lower();  // under the controls it frames
     }
-    void Apply(QtBackend::Impl& d, Node& n, Change what) const override {
-        (void)d;
+    void Apply(QtBackend::Impl&, Node& n, Change what) const override {
         if (what == Change::Text) static_cast<QGroupBox*>(n.widget)->setTitle(Q(n.w->text));
     }
 };

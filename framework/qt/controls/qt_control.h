@@ -27,11 +27,11 @@ public:
     // backend's own change) or once n.w is gone.
     virtual QWidget* Build(QtBackend::Impl& d, Node& n, QWidget* parent) const = 0;
     // Once every control of its dialog has its widget (again when a control is added later).
-    virtual void Finish(QtBackend::Impl& d, Node& n) const { (void)d; (void)n; }
+    virtual void Finish(QtBackend::Impl&, Node&) const {}
     // Where the widget goes for its template's rectangle, in pixels.
-    virtual QRect Place(const QWidget& widget, const QRect& r) const { (void)widget; return r; }
+    virtual QRect Place(const QWidget&, const QRect& r) const { return r; }
     // A new widget takes what the control holds beyond its style and text (d.Apply of each).
-    virtual void ApplyContents(QtBackend::Impl& d, Node& n) const { (void)d; (void)n; }
+    virtual void ApplyContents(QtBackend::Impl&, Node&) const {}
     // One change of the window state, while n.syncing. Visible and Enabled are the backend's.
     virtual void Apply(QtBackend::Impl& d, Node& n, fw::Change what) const = 0;
     // The text lost `dropped` from its front and now ends in `added` (CEdit::AppendText). The
@@ -39,12 +39,10 @@ public:
     virtual void Appended(QtBackend::Impl& d, Node& n, const std::string& dropped, const std::string& added) const;
     // What the widget was left to take when the loop comes round goes in now: before a repaint
     // (next: none) and before a change of the window state is applied.
-    virtual void Flush(QtBackend::Impl& d, Node& n, std::optional<fw::Change> next) const {
-        (void)d; (void)n; (void)next;
-    }
+    virtual void Flush(QtBackend::Impl&, Node&, std::optional<fw::Change> next) const { (void)next; }
     // What the window does not follow as the user changes it, read back before a command acts
     // on it.
-    virtual void ReadBack(Node& n) const { (void)n; }
+    virtual void ReadBack(Node&) const {}
 
     // A control without a text of its own takes its accessible name from the static before it.
     virtual bool NamedByLabel() const { return false; }
@@ -56,7 +54,7 @@ public:
 // The kind's adapter; a kind without one is drawn as an empty widget.
 const ControlAdapter& AdapterOf(fw::Kind kind);
 
-// The adapters, each in its own file.
+// The adapters (controls/qt_*.cpp).
 const ControlAdapter& PushButtonAdapter();
 const ControlAdapter& CheckBoxAdapter();
 const ControlAdapter& RadioButtonAdapter();
@@ -81,8 +79,7 @@ public:
         d.Apply(n, fw::Change::Range);
         d.Apply(n, fw::Change::Pos);
     }
-    void Apply(QtBackend::Impl& d, Node& n, fw::Change what) const override {
-        (void)d;
+    void Apply(QtBackend::Impl&, Node& n, fw::Change what) const override {
         const fw::Window& w = *n.w;
         auto* widget = static_cast<RangeWidget*>(n.widget);
         if (what == fw::Change::Range) widget->setRange(std::min(w.lower, w.upper), std::max(w.lower, w.upper));

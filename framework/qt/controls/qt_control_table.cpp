@@ -13,16 +13,8 @@ namespace {
 // A kind this backend has no adapter for: an empty area of the control's size.
 class Plain final : public ControlAdapter {
 public:
-    QWidget* Build(QtBackend::Impl& d, Node& n, QWidget* parent) const override {
-        (void)d;
-        (void)n;
-        return new QWidget(parent);
-    }
-    void Apply(QtBackend::Impl& d, Node& n, fw::Change what) const override {
-        (void)d;
-        (void)n;
-        (void)what;
-    }
+    QWidget* Build(QtBackend::Impl&, Node&, QWidget* parent) const override { return new QWidget(parent); }
+    void Apply(QtBackend::Impl&, Node&, fw::Change) const override {}
 };
 
 }  // namespace
@@ -60,9 +52,7 @@ const ControlAdapter& AdapterOf(fw::Kind kind) {
     return adapter != nullptr ? *adapter : plain;
 }
 
-void ControlAdapter::Appended(QtBackend::Impl& d, Node& n, const std::string& dropped, const std::string& added) const {
-    (void)dropped;
-    (void)added;
+void ControlAdapter::Appended(QtBackend::Impl& d, Node& n, const std::string&, const std::string&) const {
     d.Apply(n, fw::Change::Text);
     d.Apply(n, fw::Change::Selection);
 }

@@ -12,72 +12,59 @@ namespace {
 
 using fw::Change;
 
-class Picker : public ControlAdapter {
+// The user set a date picker's date or a time picker's time (the one given); the other part of
+// the value stays.
+void UserSet(Node& n, QDate date, QTime time) {
+    if (n.syncing || n.w == nullptr || (!date.isValid() && !time.isValid())) return;
+    fw::DateTime t = n.w->dateTime;
+    if (date.isValid()) {
+        t.year = date.year();
+        t.month = date.month();
+        t.day = date.day();
+    } else {
+        t.hour = time.hour();
+        t.minute = time.minute();
+        t.second = time.second();
+    }
+    fw::input::SetDateTime(*n.w, t);
+}
+
+// A date picker (date) or a time picker.
+class Picker final : public ControlAdapter {
 public:
+    explicit Picker(bool date) : date_(date) {}
+
     bool NamedByLabel() const override { return true; }
+
+    QWidget* Build(QtBackend::Impl&, Node& n, QWidget* parent) const override {
+        QDateTimeEdit* e = date_ ? static_cast<QDateTimeEdit*>(new QDateEdit(parent)) : new QTimeEdit(parent);
+        e->setTimeSpec(Qt::UTC);
+        if (date_) e->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));  // the years a picker takes
+        e->setDisplayFormat(date_ ? QStringLiteral("M/d/yyyy") : QStringLiteral("h:mm:ss AP"));
+        if (date_)
+            QObject::connect(e, &QDateTimeEdit::dateChanged, &n, [&n](QDate v) { UserSet(n, v, QTime()); });
+        else
+            QObject::connect(e, &QDateTimeEdit::timeChanged, &n, [&n](QTime v) { UserSet(n, QDate(), v); });
+        return e;
+    }
+
     void ApplyContents(QtBackend::Impl& d, Node& n) const override { d.Apply(n, Change::DateTime); }
-};
 
-class DatePicker final : public Picker {
-public:
-    QWidget* Build(QtBackend::Impl& d, Node& n, QWidget* parent) const override {
-        (void)d;
-        auto* date = new QDateEdit(parent);
-        date->setTimeSpec(Qt::UTC);
-        date->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));  // the years a picker takes
-        date->setDisplayFormat(QStringLiteral("M/d/yyyy"));
-        QObject::connect(date, &QDateEdit::dateChanged, &n, [&n](QDate v) {
-            if (n.syncing || n.w == nullptr || !v.isValid()) return;
-            fw::DateTime t = n.w->dateTime;  // the time of day stays
-            t.year = v.year();
-            t.month = v.month();
-            t.day = v.day();
-            fw::input::SetDateTime(*n.w, t);
-        });
-        return date;
-    }
-
-    void Apply(QtBackend::Impl& d, Node& n, Change what) const override {
-        (void)d;
+    void Apply(QtBackend::Impl&, Node& n, Change what) const override {
         if (what != Change::DateTime) return;
         const fw::DateTime& t = n.w->dateTime;
-        auto* e = static_cast<QDateEdit*>(n.widget);
-        const QDate v(t.year, t.month, t.day);
-        if (e->date() != v) e->setDate(v);
-    }
-};
-
-class TimePicker final : public Picker {
-public:
-    QWidget* Build(QtBackend::Impl& d, Node& n, QWidget* parent) const override {
-        (void)d;
-        auto* time = new QTimeEdit(parent);
-        time->setTimeSpec(Qt::UTC);
-        time->setDisplayFormat(QStringLiteral("h:mm:ss AP"));
-        QObject::connect(time, &QTimeEdit::timeChanged, &n, [&n](QTime v) {
-            if (n.syncing || n.w == nullptr || !v.isValid()) return;
-            fw::DateTime t = n.w->dateTime;  // the date stays
-            t.hour = v.hour();
-            t.minute = v.minute();
-            t.second = v.second();
-            fw::input::SetDateTime(*n.w, t);
-        });
-        return time;
+        auto* e = static_cast<QDateTimeEdit*>(n.widget);
+        if (const QDate v(t.year, t.month, t.day); date_ && e->date() != v) e->setDate(v);
+        if (const QTime v(t.hour, t.minute, t.second); !date_ && e->time() != v) e->setTime(v);
     }
 
-    void Apply(QtBackend::Impl& d, Node& n, Change what) const override {
-        (void)d;
-        if (what != Change::DateTime) return;
-        const fw::DateTime& t = n.w->dateTime;
-        auto* e = static_cast<QTimeEdit*>(n.widget);
-        const QTime v(t.hour, t.minute, t.second);
-        if (e->time() != v) e->setTime(v);
-    }
+private:
+    bool date_;
 };
 
 }  // namespace
 
-const ControlAdapter& DatePickerAdapter() { static const DatePicker adapter; return adapter; }
-const ControlAdapter& TimePickerAdapter() { static const TimePicker adapter; return adapter; }
+const ControlAdapter& DatePickerAdapter() { static const Picker adapter(true); return adapter; }
+const ControlAdapter& TimePickerAdapter() { static const Picker adapter(false); return adapter; }
 
 }  // namespace fwqt

@@ -253,8 +253,7 @@ public:
 
     // Appends that wait for the loop go in first: what follows works on the whole text, which
     // a new text replaces.
-    void Flush(QtBackend::Impl& d, Node& n, std::optional<Change> next) const override {
-        (void)d;
+    void Flush(QtBackend::Impl&, Node& n, std::optional<Change> next) const override {
         if (!n.appendPending) return;
         if (next == Change::Text) {
             n.appendPending = false;

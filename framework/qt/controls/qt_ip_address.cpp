@@ -110,8 +110,7 @@ public:
         return frame;
     }
 
-    void Apply(QtBackend::Impl& d, Node& n, Change what) const override {
-        (void)d;
+    void Apply(QtBackend::Impl&, Node& n, Change what) const override {
         if (what != Change::Fields) return;
         for (int i = 0; i < 4; ++i) {
             if (n.fields[i] == nullptr) continue;

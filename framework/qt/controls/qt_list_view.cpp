@@ -190,8 +190,7 @@ class ListView final : public ControlAdapter {
 public:
     bool NamedByLabel() const override { return true; }
 
-    QWidget* Build(QtBackend::Impl& d, Node& n, QWidget* parent) const override {
-        (void)d;
+    QWidget* Build(QtBackend::Impl&, Node& n, QWidget* parent) const override {
         // Rows of one height keep appends (a log of many thousand rows) cheap.
         auto* v = new QTableView(parent);
         n.list = new ListModel(v);

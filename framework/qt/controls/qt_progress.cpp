@@ -9,9 +9,7 @@ namespace {
 
 class Progress final : public RangeAdapter<QProgressBar> {
 public:
-    QWidget* Build(QtBackend::Impl& d, Node& n, QWidget* parent) const override {
-        (void)d;
-        (void)n;
+    QWidget* Build(QtBackend::Impl&, Node&, QWidget* parent) const override {
         auto* p = new QProgressBar(parent);
         p->setTextVisible(false);
         return p;

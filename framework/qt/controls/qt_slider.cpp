@@ -10,8 +10,7 @@ namespace {
 
 class Slider final : public RangeAdapter<QSlider> {
 public:
-    QWidget* Build(QtBackend::Impl& d, Node& n, QWidget* parent) const override {
-        (void)d;
+    QWidget* Build(QtBackend::Impl&, Node& n, QWidget* parent) const override {
         auto* s = new QSlider((n.w->style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
         QObject::connect(s, &QSlider::valueChanged, &n, [&n](int value) {
             if (n.syncing || n.w == nullptr || value == n.w->pos) return;

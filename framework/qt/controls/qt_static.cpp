@@ -24,9 +24,7 @@ void ShowIcon(QtBackend::Impl& d, Node& n) {
 
 class Static final : public ControlAdapter {
 public:
-    QWidget* Build(QtBackend::Impl& d, Node& n, QWidget* parent) const override {
-        (void)d;
-        (void)n;
+    QWidget* Build(QtBackend::Impl&, Node&, QWidget* parent) const override {
         auto* l = new QLabel(parent);
         l->setTextFormat(Qt::PlainText);
         l->setWordWrap(true);

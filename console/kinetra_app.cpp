@@ -4,9 +4,9 @@
 
 #include "console/kinetra_sheet.h"
 #include "console/kinetra_version.h"
-#include "console/pages/proj_comm.h"
+#include "console/proj_comm.h"
 #include "platform/settings.h"
-#include "resources/kinetra/kinetra_resources.h"
+#include "resources/shared/link_ui_resources.h"
 #include "resources/kinetra/login_resources.h"
 #include "resources/kinetra/select_projector_resources.h"
 #include "resources/kinetra/shell_resources.h"
@@ -14,7 +14,7 @@
 CKinetraApp::CKinetraApp() : CWinApp("Kinetra") {}
 
 bool CKinetraApp::InitInstance() {
-    RegisterKinetraResources();
+    RegisterLinkUiResources();
     RegisterKinetraShellResources();
     RegisterLoginResources();
     RegisterSelectProjectorResources();

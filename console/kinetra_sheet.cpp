@@ -22,7 +22,7 @@ CKinetraPropertySheet::~CKinetraPropertySheet() {
     if (g_pKinetraSheet != this) return;
     LinkSetLogSink(nullptr);
     LinkSetControls(nullptr);
-    LinkSetMainWindow(nullptr);
+    LinkSetHost(nullptr);
     g_pKinetraSheet = nullptr;
     g_pLogWindow = nullptr;
 }
@@ -60,7 +60,7 @@ bool CKinetraPropertySheet::OnInitDialog() {
 
     g_pKinetraSheet = this;
     g_pLogWindow = &m_logWindow;
-    LinkSetMainWindow(this);
+    LinkSetHost(&m_linkHost);  // progress over the whole sheet, the program's boxes
     LinkSetLogSink(&m_logSink);
     LinkSetControls(&m_projComm);  // the log switches and "Stay in BootApp" are the page's
 

@@ -3,21 +3,22 @@
 // window, for the program's whole life.
 #include <string>
 
-#include "console/pages/csc.h"
-#include "console/pages/csc_p7.h"
-#include "console/pages/file_sys.h"
 #include "console/pages/flash.h"
-#include "console/pages/lut.h"
-#include "console/pages/proj_comm.h"
-#include "console/pages/reg_batch.h"
-#include "console/pages/server.h"
-#include "console/pages/source_screen.h"
-#include "console/pages/sys_config.h"
 #include "console/pages/sys_status.h"
-#include "console/pages/test_page.h"
+#include "console/proj_comm.h"
+#include "console/reg_batch.h"
+#include "display/csc.h"
+#include "display/csc_p7.h"
+#include "display/lut.h"
+#include "display/server.h"
+#include "display/source_screen.h"
+#include "display/sys_config.h"
+#include "display/test_page.h"
+#include "files/file_sys.h"
 #include "framework/framework.h"
 #include "link/link_host.h"
-#include "link/log_window.h"
+#include "linkui/link_ui_host.h"
+#include "linkui/log_window.h"
 
 // The system-menu command of the About box.
 constexpr unsigned IDM_ABOUTBOX = 0x10;
@@ -33,6 +34,7 @@ public:
     CLogWindow& LogWindow() { return m_logWindow; }
     CProjComm& ConnectionPage() { return m_projComm; }
     CFileSys& FileSysPage() { return m_fileSys; }
+    CLinkUiHost& LinkUiHost() { return m_linkHost; }
 
     // Waits that dispatch messages while the sheet stays usable (the Connection page's
     // stay-in-boot loop and its wait for a serial link, the log window's loop) run between
@@ -79,6 +81,7 @@ private:
     HICON m_hIcon = nullptr;
 
     LogSink m_logSink{*this};
+    CLinkUiHost m_linkHost{this};
     int m_nestedWaits = 0;
     bool m_closeRequested = false;
 };

@@ -6,7 +6,7 @@
 
 #include "link/cmd2_protocol.h"
 #include "link/curve_constants.h"
-#include "link/progress_dlg.h"
+#include "linkui/progress_dlg.h"
 #include "link/secure_exchange.h"
 #include "resources/kinetra/login_resources.h"
 

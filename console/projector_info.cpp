@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/pages/proj_comm.h"
+#include "console/proj_comm.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
 

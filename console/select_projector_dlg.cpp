@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "link/progress_dlg.h"
+#include "linkui/progress_dlg.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
 #include "resources/kinetra/select_projector_resources.h"

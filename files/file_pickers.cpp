@@ -164,22 +164,6 @@ void LogAndShow(const std::string& text) {
     AfxMessageBox("An error occurred while retrieving the File List !!");
 }
 
-// The number of characters (not bytes) of a UTF-8 text.
-size_t CharacterCount(const std::string& text) {
-    size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
-// The edit's length check when the controls are read back.
-void DDV_MaxChars(CDataExchange* pDX, const std::string& value, size_t maxChars) {
-    if (pDX->Failed() || !pDX->m_bSaveAndValidate || CharacterCount(value) <= maxChars) return;
-    AfxMessageBox(StrPrintf("Please enter no more than %u characters.", static_cast<unsigned>(maxChars)),
-                  MB_ICONEXCLAMATION);
-    pDX->Fail();
-}
-
 }  // namespace
 
 // --- CFilePickerDlg -------------------------------------------------------------------------

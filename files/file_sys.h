@@ -14,6 +14,8 @@
 #include "framework/framework.h"
 #include "resources/kinetra/file_sys_resources.h"
 
+struct Cmd2Op;
+
 // The rows of the directory-type combo box; the pickers take the same index.
 enum DirectoryType : int {
     kDirRoot = 0,
@@ -147,11 +149,6 @@ protected:
     // Save dialog, select, the data pieces into a PC file that only a complete transfer replaces.
     void FetchToPcFile(const GetTransfer& transfer);
     bool SelectedFileForGet(std::string& name, uint32_t& size);
-    // Transfers of both directions: the check of a transact or receive result and the reply's
-    // header (type, Cmd2, Cmd3), logging the failure under `name` (dataFailure: the "Failure
-    // detected" wording of the read data).
-    static bool TransferReplyOk(int result, const uint8_t* reply, uint8_t type, uint8_t cmd2, const char* name,
-                                bool dataFailure);
     // How far a size must be shifted right to fit the progress range.
     static int ProgressShift(uint64_t size);
     // (end of get helpers)
@@ -161,8 +158,8 @@ protected:
     // Put File of both views: the start line `text`, then the select message (flag byte `flag`)
     // announcing `size` bytes stamped `stamp` under the projector name `name`, then the
     // indicator; false after the failure was told (box or log line).
-    bool SelectForPut(PutTransfer& put, uint8_t cmd2, uint8_t cmd3, const char* selectName, uint8_t flag,
-                      uint32_t size, const uint8_t stamp[7], const std::string& name, const std::string& text);
+    bool SelectForPut(PutTransfer& put, const Cmd2Op& select, uint8_t cmd3, uint8_t flag, uint32_t size,
+                      const uint8_t stamp[7], const std::string& name, const std::string& text);
     // (end of put helpers)
     // Helpers of file_sys_manage.cpp.
     // The named-file code of a typed view (0x80 plus the view's kind).

@@ -9,17 +9,27 @@
 
 #include "files/file_pickers.h"
 
-#include "platform/format.h"
 #include "files/file_sys.h"
 #include "files/pc_file.h"
-#include "link/cmd2_codes.h"
+#include "link/cmd2_protocol.h"
 #include "link/link.h"
-#include "link/progress_dlg.h"
+#include "linkui/progress_dlg.h"
 #include "link/projector_file_type.h"
 
 namespace {
 
 constexpr int kTransferTimeoutMs = 4000;
+// The selects and the data requests; a data reply's non-zero Cmd3 is a failure the projector
+// detected.
+constexpr Cmd2Op kUploadFileSelect{.name = "Upload-File-Select", .cmd2 = CMD2_UPLOAD_FILE_SELECT,
+                                   .kind = Cmd2Kind::Set, .status = Cmd2Status::P1, .timeoutMs = kTransferTimeoutMs};
+constexpr Cmd2Op kReadFileSelect{.name = "Read-File-Select", .cmd2 = CMD2_READ_FILE_SELECT, .kind = Cmd2Kind::Set,
+                                 .status = Cmd2Status::P1, .timeoutMs = kTransferTimeoutMs};
+constexpr Cmd2Op kUploadData{.name = "Upload-Data", .cmd2 = CMD2_UPLOAD_DATA, .status = Cmd2Status::Own,
+                             .timeoutMs = kTransferTimeoutMs,
+                             .statusFormat = "ERROR: Failure detected (Upload-Data) (%d)!!"};
+constexpr Cmd2Op kReadData{.name = "Read-Data", .cmd2 = CMD2_READ_DATA, .status = Cmd2Status::Own,
+                           .timeoutMs = kTransferTimeoutMs, .statusFormat = "ERROR: Failure detected (Read-Data) (%d)!!"};
 constexpr uint16_t kPieceTcp = 0xF800;
 constexpr uint16_t kPieceSerial = 0x800;
 constexpr int kUnknownSizeRange = 10;
@@ -40,12 +50,10 @@ int AcceptedKind(int type, std::initializer_list<int> accepted) {
 
 // What one transfer from the projector reads and how it reports.
 struct CFileSys::GetTransfer {
-    uint8_t selectCmd2 = CMD2_READ_FILE_SELECT;
+    const Cmd2Op* select = &kReadFileSelect;
     uint8_t selectCmd3 = 0;
     std::string selectData;  // the name, no terminator; may be empty
-    const char* selectName = "Read-File-Select";
-    uint8_t dataCmd2 = CMD2_READ_DATA;
-    const char* dataName = "Read-Data";
+    const Cmd2Op* data = &kReadData;
     bool knownSize = false;  // Get File: the list's Length
     uint32_t expectedSize = 0;
     std::string title;
@@ -53,28 +61,6 @@ struct CFileSys::GetTransfer {
     std::string startHead;  // + PC file name + ")..."
     std::string endHead;    // + PC file name + ")"
 };
-
-bool CFileSys::TransferReplyOk(int result, const uint8_t* reply, uint8_t type, uint8_t cmd2, const char* name,
-                               bool dataFailure) {
-    if (result == -1) {
-        LinkLog(LOG_ERROR, StrPrintf("ERROR: Could not send %s command !!", name));
-        return false;
-    }
-    if (result != 1) {
-        LinkLog(LOG_ERROR, StrPrintf("ERROR: Invalid (or no) response (%s) !!", name));
-        return false;
-    }
-    if (reply[0] != type || reply[1] != cmd2) {
-        LinkLog(LOG_ERROR, StrPrintf("ERROR: Invalid response (%s) !!", name));
-        return false;
-    }
-    if (reply[2] != 0) {
-        LinkLog(LOG_ERROR, dataFailure ? StrPrintf("ERROR: Failure detected (%s) (%d)!!", name, reply[2])
-                                       : StrPrintf("ERROR: Command failed (%s) (%d) !!", name, reply[2]));
-        return false;
-    }
-    return true;
-}
 
 int CFileSys::ProgressShift(uint64_t size) {
     int shift = 0;
@@ -105,12 +91,10 @@ void CFileSys::GetRootFile() {
     std::string name;
     if (!SelectedFileForGet(name, t.expectedSize)) return;
     t.knownSize = true;
-    t.selectCmd2 = CMD2_UPLOAD_FILE_SELECT;
+    t.select = &kUploadFileSelect;
     t.selectCmd3 = 0;
     t.selectData = name;
-    t.selectName = "Upload-File-Select";
-    t.dataCmd2 = CMD2_UPLOAD_DATA;
-    t.dataName = "Upload-Data";
+    t.data = &kUploadData;
     t.title = "Get File...";
     t.defaultName = pcfile::SafeFileName(name);
     t.startHead = "Receiving " + name + " from the projector (writing to ";
@@ -212,14 +196,9 @@ void CFileSys::FetchToPcFile(const GetTransfer& t) {
     const std::string startText = t.startHead + file + ")...";
     LinkLog(LOG_PROGRAM_INFO, startText);
 
+    CCmd2Protocol& lib = *g_pCmd2Protocol;
     auto msg = std::make_unique<CProjMsg>();
-    msg->m_type = MSG_TYPE_SET;
-    msg->m_cmd2 = t.selectCmd2;
-    msg->m_cmd3 = t.selectCmd3;
-    msg->SetData(t.selectData.data(), static_cast<uint16_t>(t.selectData.size()));
-    if (!TransferReplyOk(LinkTransact(msg.get(), kTransferTimeoutMs), msg->Frame(), MSG_TYPE_SET_REPLY, t.selectCmd2,
-                         t.selectName, false))
-        return;
+    if (lib.Execute(*t.select, t.selectCmd3, *msg, t.selectData.data(), t.selectData.size()) != kCmd2Ok) return;
 
     std::optional<CProgressIndicatorDlg> progress;
     progress.emplace(this);
@@ -236,12 +215,8 @@ void CFileSys::FetchToPcFile(const GetTransfer& t) {
 
     const uint16_t piece = LinkIsSerial() ? kPieceSerial : kPieceTcp;
     auto request = std::make_unique<CProjMsg>();
-    request->m_type = MSG_TYPE_QUERY;
-    request->m_cmd2 = t.dataCmd2;
-    request->m_cmd3 = 0;
-    request->m_data[0] = static_cast<uint8_t>(piece & 0xFF);
-    request->m_data[1] = static_cast<uint8_t>(piece >> 8);
-    request->SetLength(2);
+    const uint8_t pieceBytes[2] = {static_cast<uint8_t>(piece & 0xFF), static_cast<uint8_t>(piece >> 8)};
+    CCmd2Protocol::Build(*request, *t.data, 0, pieceBytes, sizeof pieceBytes);
     // Each request is sent as soon as the reply before it is in, and that reply's piece is
     // written while the projector prepares the next: on the link it is still one request, then
     // its reply.
@@ -251,7 +226,7 @@ void CFileSys::FetchToPcFile(const GetTransfer& t) {
     int sendResult = more ? LinkSend(request.get(), true) : 0;
     while (more) {
         const int result = sendResult != 1 ? -1 : (LinkReceive(msg.get(), kTransferTimeoutMs, 1, true) == 1 ? 1 : -2);
-        if (!TransferReplyOk(result, msg->Frame(), MSG_TYPE_QUERY_REPLY, t.dataCmd2, t.dataName, true)) {
+        if (lib.CheckExchange(*t.data, result, *msg, 0) != kCmd2Ok) {
             failed = true;
             break;
         }

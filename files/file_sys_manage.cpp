@@ -5,10 +5,9 @@
 #include "files/file_attributes_dlg.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
-#include "link/name_entry_dlg.h"
-#include "link/progress_dlg.h"
+#include "linkui/name_entry_dlg.h"
+#include "linkui/progress_dlg.h"
 #include "link/projector_file_type.h"
-#include "platform/format.h"
 
 namespace {
 
@@ -85,30 +84,12 @@ bool CFileSys::RunManageCommand(const char* text, uint8_t cmd2, uint8_t cmd3, co
         LinkLog(LOG_ERROR, std::string("ERROR: Name too long (") + text + ") !!");
         return false;
     }
-    CProjMsg msg;
-    msg.m_type = MSG_TYPE_SET;
-    msg.m_cmd2 = cmd2;
-    msg.m_cmd3 = cmd3;
-    msg.SetData(data.data(), static_cast<uint16_t>(data.size()));
-    const int result = LinkTransact(&msg, kManageTimeoutMs);
-    if (result == -1) {
-        LinkLog(LOG_ERROR, std::string("ERROR: Could not send ") + text + " command !!");
-        return false;
-    }
-    if (result != 1) {
-        LinkLog(LOG_ERROR, std::string("ERROR: Invalid (or no) response (") + text + ") !!");
-        return false;
-    }
-    if (msg.m_type != MSG_TYPE_SET_REPLY || msg.m_cmd2 != cmd2) {
-        LinkLog(LOG_ERROR, std::string("ERROR: Invalid response (") + text + ") !!");
-        return false;
-    }
-    if (msg.m_cmd3 != 0) {
-        LinkLog(LOG_ERROR, statusInText ? StrPrintf("ERROR: Command failed (%d) (%s) !!", msg.m_cmd3, text)
-                                        : std::string("ERROR: Command failed (") + text + ") !!");
-        return false;
-    }
-    LinkLog(LOG_PROGRAM_INFO, successText);
+    const std::string refusedText = std::string("ERROR: Command failed (") + text + ") !!";
+    const Cmd2Op op{.name = text, .cmd2 = cmd2, .kind = Cmd2Kind::Set,
+                    .status = statusInText ? Cmd2Status::P2 : Cmd2Status::Own, .success = Cmd2Success::Own,
+                    .timeoutMs = kManageTimeoutMs, .statusFormat = refusedText.c_str(),
+                    .successText = successText.c_str()};
+    if (g_pCmd2Protocol->Execute(op, cmd3, data.data(), data.size()) != kCmd2Ok) return false;
     RefreshList();
     return true;
 }

@@ -7,10 +7,10 @@
 
 #include "files/file_sys.h"
 #include "files/pc_file.h"
-#include "link/cmd2_codes.h"
+#include "link/cmd2_protocol.h"
 #include "link/link.h"
-#include "link/name_entry_dlg.h"
-#include "link/progress_dlg.h"
+#include "linkui/name_entry_dlg.h"
+#include "linkui/progress_dlg.h"
 #include "link/projector_file_type.h"
 #include "platform/settings.h"
 
@@ -18,6 +18,21 @@ namespace {
 
 constexpr int kTransferTimeoutMs = 4000;
 constexpr int kActiveDirectTimeoutMs = 5000;
+// The selects and the data messages. A refused Write-Data piece (a non-zero status) leaves the
+// projector's files as they were.
+constexpr Cmd2Op kDownloadFileSelect{.name = "Download-File-Select", .cmd2 = CMD2_DOWNLOAD_FILE_SELECT,
+                                     .kind = Cmd2Kind::Set, .status = Cmd2Status::P1,
+                                     .timeoutMs = kTransferTimeoutMs};
+constexpr Cmd2Op kWriteFileSelect{.name = "Write-File-Select", .cmd2 = CMD2_WRITE_FILE_SELECT, .kind = Cmd2Kind::Set,
+                                  .status = Cmd2Status::P1, .timeoutMs = kTransferTimeoutMs};
+constexpr Cmd2Op kDownloadData{.name = "Download-Data", .cmd2 = CMD2_DOWNLOAD_DATA, .kind = Cmd2Kind::Set,
+                               .status = Cmd2Status::P1, .timeoutMs = kTransferTimeoutMs};
+constexpr Cmd2Op kWriteData{.name = "Write-Data", .cmd2 = CMD2_WRITE_DATA, .kind = Cmd2Kind::Set,
+                            .status = Cmd2Status::P1, .timeoutMs = kTransferTimeoutMs,
+                            .results = kCmd2ResultsSplit};
+constexpr Cmd2Op kWriteActiveDirect{.name = "CMD2_WRITE_ACTIVE_DIRECT", .cmd2 = CMD2_WRITE_ACTIVE_DIRECT,
+                                    .kind = Cmd2Kind::Set, .status = Cmd2Status::P1,
+                                    .timeoutMs = kActiveDirectTimeoutMs};
 constexpr int kAfterStreamFailureMs = 500;
 constexpr uint32_t kPieceTcp = 0xF800;
 constexpr uint32_t kPieceSerial = 0x800;
@@ -107,18 +122,16 @@ struct CFileSys::PutTransfer {
     void Moved(uint32_t sent) { progress->SetPos(static_cast<int>(sent >> shift)); }
 };
 
-bool CFileSys::SelectForPut(PutTransfer& put, uint8_t cmd2, uint8_t cmd3, const char* selectName, uint8_t flag,
-                            uint32_t size, const uint8_t stamp[7], const std::string& name, const std::string& text) {
+bool CFileSys::SelectForPut(PutTransfer& put, const Cmd2Op& select, uint8_t cmd3, uint8_t flag, uint32_t size,
+                            const uint8_t stamp[7], const std::string& name, const std::string& text) {
     CProjMsg& msg = *put.msg;
     if (!BuildSelect(msg, flag, size, stamp, name)) {
         AfxMessageBox(kNameTooLongText);
         return false;
     }
     LinkLog(LOG_PROGRAM_INFO, text);
-    SetRequest(msg, cmd2, cmd3, msg.Length());
-    if (!TransferReplyOk(LinkTransact(&msg, kTransferTimeoutMs), msg.Frame(), MSG_TYPE_SET_REPLY, cmd2, selectName,
-                         false))
-        return false;
+    SetRequest(msg, select.cmd2, cmd3, msg.Length());
+    if (g_pCmd2Protocol->Exchange(select, msg) != kCmd2Ok) return false;
     put.Show(this, size, text);
     return true;
 }
@@ -145,7 +158,7 @@ void CFileSys::PutRootFile() {
     const std::string name = dlg.GetFileName();
     const uint32_t size = static_cast<uint32_t>(in.Size());
     PutTransfer put;
-    if (!SelectForPut(put, CMD2_DOWNLOAD_FILE_SELECT, 0, "Download-File-Select", kRootSelectFlag, size, stamp, name,
+    if (!SelectForPut(put, kDownloadFileSelect, 0, kRootSelectFlag, size, stamp, name,
                       "Sending " + name + " to the projector..."))
         return;
 
@@ -153,20 +166,18 @@ void CFileSys::PutRootFile() {
     // read, so the projector never waits for the PC.
     CProjMsg& msg = *put.msg;
     const uint32_t piece = LinkIsSerial() ? kPieceSerial : kPieceTcp;
+    CCmd2Protocol& lib = *g_pCmd2Protocol;
     auto ack = std::make_unique<CProjMsg>();
     auto receiveAck = [&]() {
         const int r = LinkReceive(ack.get(), kTransferTimeoutMs, 1, true);
-        return TransferReplyOk(r == 1 ? 1 : -2, ack->Frame(), MSG_TYPE_SET_REPLY, CMD2_DOWNLOAD_DATA, "Download-Data",
-                               false);
+        return lib.CheckExchange(kDownloadData, r == 1 ? 1 : -2, *ack, 0) == kCmd2Ok;
     };
     long count = in.Read(msg.m_data, size < piece ? size : piece);
     if (count < 0) {
         LogReadFailure(name);
     } else {
         SetRequest(msg, CMD2_DOWNLOAD_DATA, 0, static_cast<size_t>(count));
-        if (LinkSend(&msg, true) != 1) {
-            LinkLog(LOG_ERROR, "ERROR: Could not send Download-Data command !!");
-        } else {
+        if (lib.SendBuilt(kDownloadData, msg, 1) == kCmd2Ok) {
             uint32_t sent = static_cast<uint32_t>(count);
             put.Moved(sent);
             bool streamOk = true;
@@ -181,8 +192,7 @@ void CFileSys::PutRootFile() {
                     break;
                 }
                 SetRequest(msg, CMD2_DOWNLOAD_DATA, 0, static_cast<size_t>(count));
-                if (LinkSend(&msg, false) != 1) {
-                    LinkLog(LOG_ERROR, "ERROR: Could not send Download-Data command !!");
+                if (lib.SendBuilt(kDownloadData, msg, 0) != kCmd2Ok) {
                     streamOk = false;
                     break;
                 }
@@ -230,7 +240,7 @@ void CFileSys::PutSpecialFile() {
     const uint8_t code = NamedFileType(static_cast<uint8_t>(kind));
     const uint32_t size = static_cast<uint32_t>(in.Size());
     PutTransfer put;
-    if (!SelectForPut(put, CMD2_WRITE_FILE_SELECT, code, "Write-File-Select", kTypedSelectFlag, size, stamp,
+    if (!SelectForPut(put, kWriteFileSelect, code, kTypedSelectFlag, size, stamp,
                       fileName.substr(0, dot), "Sending " + fileName + " to the projector..."))
         return;
 
@@ -248,11 +258,10 @@ void CFileSys::PutSpecialFile() {
             break;
         }
         SetRequest(msg, CMD2_WRITE_DATA, code, static_cast<size_t>(count));
-        const int r = LinkTransact(&msg, kTransferTimeoutMs);
-        if (!TransferReplyOk(r, msg.Frame(), MSG_TYPE_SET_REPLY, CMD2_WRITE_DATA, "Write-Data", false)) {
+        const int r = g_pCmd2Protocol->Exchange(kWriteData, msg);
+        if (r != kCmd2Ok) {
             ok = false;
-            // A refusal by status leaves the projector's files as they were.
-            if (r == 1 && msg.m_type == MSG_TYPE_SET_REPLY && msg.m_cmd2 == CMD2_WRITE_DATA) refresh = false;
+            if (r == kCmd2Failed) refresh = false;  // refused by status
             break;
         }
         sent += static_cast<uint32_t>(count);
@@ -329,8 +338,7 @@ void CFileSys::OnWriteActiveDirect() {
         const bool more = sent < size;
         msg.m_data[0] = static_cast<uint8_t>((first ? 0 : kActiveNotFirst) | (more ? kActiveMore : 0));
         SetRequest(msg, CMD2_WRITE_ACTIVE_DIRECT, code, static_cast<size_t>(count) + 1);
-        if (!TransferReplyOk(LinkTransact(&msg, kActiveDirectTimeoutMs), msg.Frame(), MSG_TYPE_SET_REPLY,
-                             CMD2_WRITE_ACTIVE_DIRECT, "CMD2_WRITE_ACTIVE_DIRECT", false)) {
+        if (g_pCmd2Protocol->Exchange(kWriteActiveDirect, msg) != kCmd2Ok) {
             ok = false;
             break;
         }

@@ -2,6 +2,8 @@
 #include "framework/wnd.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 
 #include "framework/access.h"
 #include "framework/app.h"
@@ -447,6 +449,89 @@ void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
                         ") cannot be bound to this member");
         pDX->Fail();
     }
+}
+
+bool ParseLong(const std::string& text, long& value) {
+    const char* s = text.c_str();
+    while (*s == ' ') ++s;
+    if (*s == '\0') return false;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(s, &end, 10);
+    if (errno != 0 || end == s) return false;
+    while (*end == ' ') ++end;
+    if (*end != '\0') return false;
+    value = v;
+    return true;
+}
+
+namespace {
+
+void RefuseValue(CDataExchange* pDX, const std::string& text) {
+    AfxMessageBox(text, MB_ICONEXCLAMATION);
+    pDX->Fail();
+}
+
+// The number of characters (not bytes) of a UTF-8 text.
+size_t CharacterCount(const std::string& text) {
+    size_t n = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// The edit of a number exchange when saving; when loading it shows value, and there is nothing
+// more to do (nullptr).
+Window* NumberToSave(CDataExchange* pDX, int id, long long value) {
+    if (pDX->Failed()) return nullptr;
+    Window* w = pDX->PrepareCtrl(id);
+    if (w == nullptr || pDX->m_bSaveAndValidate) return w;
+    w->object->SetWindowText(std::to_string(value));
+    return nullptr;
+}
+
+}  // namespace
+
+void DDX_TextRange(CDataExchange* pDX, int id, int& value, int minimum, int maximum) {
+    Window* w = NumberToSave(pDX, id, value);
+    if (w == nullptr) return;
+    long v = 0;
+    if (!ParseLong(w->text, v)) return RefuseValue(pDX, "Please enter an integer.");
+    if (v < minimum || v > maximum)
+        return RefuseValue(pDX, "Please enter an integer between " + std::to_string(minimum) + " and " +
+                                    std::to_string(maximum) + ".");
+    value = static_cast<int>(v);
+}
+
+void DDX_TextUnsigned(CDataExchange* pDX, int id, unsigned& value) {
+    Window* w = NumberToSave(pDX, id, value);
+    if (w == nullptr) return;
+    long v = 0;
+    if (!ParseLong(w->text, v) || v < 0 || v > 0xFFFFFFFFL) return RefuseValue(pDX, "Please enter a positive integer.");
+    value = static_cast<unsigned>(v);
+}
+
+void DDX_CBStringExact(CDataExchange* pDX, int id, std::string& value) {
+    if (pDX->Failed()) return;
+    Window* w = pDX->PrepareCtrl(id);
+    if (w == nullptr) return;
+    auto* list = dynamic_cast<CComboBox*>(w->object);
+    if (list == nullptr) return;
+    if (pDX->m_bSaveAndValidate) {
+        const int sel = list->GetCurSel();
+        value = sel >= 0 ? list->GetLBText(sel) : std::string();
+        return;
+    }
+    for (int i = 0; i < list->GetCount(); ++i)
+        if (list->GetLBText(i) == value) {
+            if (list->GetCurSel() != i) list->SetCurSel(i);
+            return;
+        }
+}
+
+void DDV_MaxChars(CDataExchange* pDX, const std::string& value, size_t maxChars) {
+    if (pDX->Failed() || !pDX->m_bSaveAndValidate || CharacterCount(value) <= maxChars) return;
+    RefuseValue(pDX, "Please enter no more than " + std::to_string(static_cast<unsigned>(maxChars)) + " characters.");
 }
 
 int CWnd::SetTimer(int id, unsigned periodMs) {

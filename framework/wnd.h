@@ -182,3 +182,14 @@ private:
 void DDX_Text(CDataExchange* pDX, int id, std::string& value);  // edits and statics
 void DDX_Check(CDataExchange* pDX, int id, int& value);         // check boxes, radio buttons
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control);    // binds a member to the control
+// Number edits: decimal text. Saving refuses, with a box, a text that is not a whole number or
+// lies outside [minimum, maximum] (for unsigned, outside 0 to 4294967295).
+void DDX_TextRange(CDataExchange* pDX, int id, int& value, int minimum, int maximum);
+void DDX_TextUnsigned(CDataExchange* pDX, int id, unsigned& value);
+// A drop-down list by the text of its selected item (none: empty); loading selects the item of
+// exactly that text, and leaves the selection when there is none.
+void DDX_CBStringExact(CDataExchange* pDX, int id, std::string& value);
+// Saving refuses, with a box, a text of more than maxChars characters (not bytes).
+void DDV_MaxChars(CDataExchange* pDX, const std::string& value, size_t maxChars);
+// A whole decimal number, spaces around it allowed; false for anything else or beyond a long.
+bool ParseLong(const std::string& text, long& value);

@@ -25,18 +25,21 @@ private:
     uint32_t now_ = 0;
 };
 
-class ScriptSource : public ILinkByteSource {
+class ScriptSource final : public ILinkTransport {
 public:
     ScriptSource(const uint8_t* data, size_t size, size_t piece) : data_(data), size_(size), piece_(piece) {}
 
-    int Available() const override { return static_cast<int>(arrived_ - read_); }
+    bool IsOpen() const override { return true; }
+    int Write(const uint8_t*, int length) override { return length; }
+    int BytesAvailable() const override { return static_cast<int>(arrived_ - read_); }
     int Read(uint8_t* dst, int n) override {
         const size_t take = std::min(static_cast<size_t>(std::max(n, 0)), arrived_ - read_);
         if (take > 0) std::memcpy(dst, data_ + read_, take);
         read_ += take;
         return static_cast<int>(take);
     }
-    void WaitData(int64_t) override { arrived_ = std::min(size_, arrived_ + piece_); }
+    void WaitData(int64_t) const override { arrived_ = std::min(size_, arrived_ + piece_); }
+    int Close() override { return 1; }
 
     size_t Consumed() const { return read_; }
     bool Drained() const { return read_ == size_; }
@@ -46,7 +49,7 @@ private:
     const uint8_t* data_;
     size_t size_;
     size_t piece_;
-    size_t arrived_ = 0;
+    mutable size_t arrived_ = 0;  // the script moves on with every wait
     size_t read_ = 0;
 };
 

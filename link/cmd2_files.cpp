@@ -4,10 +4,9 @@
 #include <climits>
 #include <cstring>
 
-#include "framework/app.h"
 #include "link/cmd2_files.h"
 #include "link/cmd2_protocol.h"
-#include "link/progress_dlg.h"
+#include "link/link.h"
 #include "link/projector_file_type.h"
 
 namespace {
@@ -131,7 +130,7 @@ private:
     int m_shift = 0;
 };
 
-void StartProgress(CProgressIndicatorDlg* progress, int range, const CString& text, int pos) {
+void StartProgress(ILinkProgress* progress, int range, const CString& text, int pos) {
     if (progress == nullptr) return;
     progress->SetRange(range);
     progress->SetText(text);
@@ -141,11 +140,11 @@ void StartProgress(CProgressIndicatorDlg* progress, int range, const CString& te
 }  // namespace
 
 int Cmd2FileCommands::ReadProjectorFile(int fileType, const CString& name, uint8_t* buffer, uint32_t& size,
-                                     CProgressIndicatorDlg* progress) {
+                                     ILinkProgress* progress) {
     if (name.size() > kReadNameMax || buffer == nullptr) return kCmd2Failed;
     const CString description = ReadDescription(fileType, name);
     if (description.empty()) {
-        AfxMessageBox(kReadTypeRefused);
+        LinkHost().MessageBox(kReadTypeRefused);
         return kCmd2Failed;
     }
     const CString text = "Receiving " + description + " from the projector...";
@@ -189,9 +188,9 @@ int Cmd2FileCommands::ReadProjectorFile(int fileType, const CString& name, uint8
 }
 
 int Cmd2FileCommands::WriteProjectorFile(int fileType, const CString& name, const uint8_t timeStamp[7],
-                                      const uint8_t* data, uint32_t size, CProgressIndicatorDlg* progress) {
+                                      const uint8_t* data, uint32_t size, ILinkProgress* progress) {
     if (!IsNamedType(fileType)) {
-        AfxMessageBox(kWriteTypeRefused);
+        LinkHost().MessageBox(kWriteTypeRefused);
         return kCmd2Failed;
     }
     if (name.size() > kWriteNameMax || (data == nullptr && size != 0)) return kCmd2Failed;
@@ -230,9 +229,9 @@ int Cmd2FileCommands::WriteProjectorFile(int fileType, const CString& name, cons
 }
 
 int Cmd2FileCommands::WriteActiveDirect(int fileType, const uint8_t* data, uint32_t size,
-                                     CProgressIndicatorDlg* progress) {
+                                     ILinkProgress* progress) {
     if (!IsWriteActiveType(fileType)) {
-        AfxMessageBox(kWriteActiveTypeRefused);
+        LinkHost().MessageBox(kWriteActiveTypeRefused);
         return kCmd2Failed;
     }
     if (data == nullptr && size != 0) return kCmd2Failed;
@@ -263,9 +262,9 @@ int Cmd2FileCommands::WriteActiveDirect(int fileType, const uint8_t* data, uint3
     return kCmd2Ok;
 }
 
-int Cmd2FileCommands::SetSelectActive(int fileType, const CString& name, CProgressIndicatorDlg* progress) {
+int Cmd2FileCommands::SetSelectActive(int fileType, const CString& name, ILinkProgress* progress) {
     if (!IsSelectActiveType(fileType)) {
-        AfxMessageBox(kSelectTypeRefused);
+        LinkHost().MessageBox(kSelectTypeRefused);
         return kCmd2Failed;
     }
     CProjMsg msg;
@@ -281,7 +280,7 @@ int Cmd2FileCommands::SetSelectActive(int fileType, const CString& name, CProgre
 
 int Cmd2FileCommands::GetSelectActive(int fileType, CString& name, int& flag) {
     if (!IsSelectQueryType(fileType)) {
-        AfxMessageBox(kSelectQueryTypeRefused);
+        LinkHost().MessageBox(kSelectQueryTypeRefused);
         return kCmd2Failed;
     }
     CProjMsg msg;

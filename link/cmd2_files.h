@@ -5,7 +5,7 @@
 
 #include "link/cmd2_family.h"
 
-class CProgressIndicatorDlg;
+class ILinkProgress;
 
 class Cmd2FileCommands : public Cmd2Family<Cmd2FileCommands> {
 public:
@@ -14,12 +14,12 @@ public:
     // a later piece failed (size tells the caller it is short; the failure is logged, not the
     // "Finished" line); 0 otherwise. Invalid codes show a box (also in the other procedures).
     int ReadProjectorFile(int fileType, const CString& name, uint8_t* buffer, uint32_t& size,
-                          CProgressIndicatorDlg* progress);
+                          ILinkProgress* progress);
     // A named file; timeStamp is the 7-byte wire time stamp of the PC file.
     int WriteProjectorFile(int fileType, const CString& name, const uint8_t timeStamp[7],
-                           const uint8_t* data, uint32_t size, CProgressIndicatorDlg* progress);
-    int WriteActiveDirect(int fileType, const uint8_t* data, uint32_t size, CProgressIndicatorDlg* progress);
-    int SetSelectActive(int fileType, const CString& name, CProgressIndicatorDlg* progress);
+                           const uint8_t* data, uint32_t size, ILinkProgress* progress);
+    int WriteActiveDirect(int fileType, const uint8_t* data, uint32_t size, ILinkProgress* progress);
+    int SetSelectActive(int fileType, const CString& name, ILinkProgress* progress);
     // name in and out; flag: the active file's flag byte is not 0. 1 ok; -1 invalid reply or
     // command failed; -2 not sent or no reply; 0 type not accepted.
     int GetSelectActive(int fileType, CString& name, int& flag);

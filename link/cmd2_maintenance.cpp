@@ -4,11 +4,9 @@
 #include <climits>
 #include <cstdio>
 
-#include "framework/app.h"
 #include "link/cmd2_maintenance.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
-#include "link/progress_dlg.h"
 
 namespace {
 
@@ -143,7 +141,7 @@ int Cmd2MaintenanceCommands::SetLogFilesEntry(const CString& text) {
     const int got = Transact(&msg, kCmd2TimeoutMs);
     if (got == -1) {
         LogError(kCouldNotWriteLog);
-        AfxMessageBox(kCouldNotWriteLog);
+        LinkHost().MessageBox(kCouldNotWriteLog);
         return kCmd2Failed;
     }
     if (got != 1) return kCmd2Failed;  // the link has told of the time-out
@@ -173,7 +171,7 @@ int Cmd2MaintenanceCommands::SetRtcTime(const uint8_t time[7]) { return Execute(
 
 // ---- Self-test, reset, SMPTE error counters ----
 
-int Cmd2MaintenanceCommands::SetSystemSelfTest(int test, CProgressIndicatorDlg* progress) {
+int Cmd2MaintenanceCommands::SetSystemSelfTest(int test, ILinkProgress* progress) {
     if (progress != nullptr) {
         progress->SetRange(kSelfTestProgressRange);
         progress->SetText(kSelfTestText);
@@ -188,9 +186,7 @@ int Cmd2MaintenanceCommands::SetSystemReset() {
     if (result != kCmd2StatusToCaller) return result;
     const CString text = Cmd2Text(kReset, Cmd2Event::StatusFailed, msg.m_cmd3);
     LogError(text);
-    fw::ShowMessageBox(nullptr, text,
-                       TextStyle() == Cmd2TextStyle::Installer ? kResetCaptionInstaller : kResetCaption,
-                       MB_OK | MB_ICONSTOP);
+    LinkHost().ErrorBox(text, TextStyle() == Cmd2TextStyle::Installer ? kResetCaptionInstaller : kResetCaption);
     return kCmd2Failed;
 }
 
@@ -260,7 +256,7 @@ int Cmd2MaintenanceCommands::ReadFlashWriteDataReply() {
 }
 
 int Cmd2MaintenanceCommands::RunFlashInstall(int flashType, const CString& text, uint32_t size,
-                                   CProgressIndicatorDlg* progress) {
+                                   ILinkProgress* progress) {
     int64_t typicalMs = 0, maximumMs = 0;
     FlashInstallDurations(flashType, size, typicalMs, maximumMs);
     const CString header = text + " (typical=" + MinSec(SecondsUp(typicalMs)) + ")";

@@ -5,7 +5,7 @@
 
 #include "link/cmd2_family.h"
 
-class CProgressIndicatorDlg;
+class ILinkProgress;
 
 // The install wait of a flash type and image size: the typical and the longest time (ms).
 void FlashInstallDurations(int flashType, uint32_t size, int64_t& typicalMs, int64_t& maximumMs);
@@ -23,7 +23,7 @@ public:
     // The 7-byte time stamp: second, minute, hour, day, month, year in the century, century.
     int GetRtcTime(uint8_t time[7]);
     int SetRtcTime(const uint8_t time[7]);
-    int SetSystemSelfTest(int test, CProgressIndicatorDlg* progress);
+    int SetSystemSelfTest(int test, ILinkProgress* progress);
     // A refused reset is also shown in a box without owner.
     int SetSystemReset();
     int SetClearSmpteErrorCounts();
@@ -36,7 +36,7 @@ public:
     int SetFlashDataType(int flashType, uint32_t size);
     int SendFlashWriteData(int flashType, const uint8_t* data, int length, int flushInput);
     int ReadFlashWriteDataReply();
-    int RunFlashInstall(int flashType, const CString& text, uint32_t size, CProgressIndicatorDlg* progress);
+    int RunFlashInstall(int flashType, const CString& text, uint32_t size, ILinkProgress* progress);
 };
 
 // The logs of CMD2_LOG_FILES (Cmd3 of a query; 0 asks for the next batch

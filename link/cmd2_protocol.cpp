@@ -191,16 +191,19 @@ int CCmd2Protocol::ReadReply(const Cmd2Op& op, CProjMsg& reply, int expectCmd3) 
 int CCmd2Protocol::Exchange(const Cmd2Op& op, CProjMsg& msg, int expectCmd3) {
     // The reply overwrites the request, so what to expect is taken first.
     if (expectCmd3 < 0) expectCmd3 = op.kind == Cmd2Kind::Query ? msg.m_cmd3 : 0;
-    const int got = Transact(&msg, op.timeoutMs);
-    if (got == -1) {
+    return CheckExchange(op, Transact(&msg, op.timeoutMs), msg, expectCmd3);
+}
+
+int CCmd2Protocol::CheckExchange(const Cmd2Op& op, int result, const CProjMsg& reply, int expectCmd3) {
+    if (result == -1) {
         LogError(Cmd2Text(op, Cmd2Event::SendFailed));
         return op.results.sendFailed;
     }
-    if (got != 1) {
+    if (result != 1) {
         LogError(Cmd2Text(op, Cmd2Event::NoReply));
         return op.results.noReply;
     }
-    return CheckReply(op, msg, expectCmd3);
+    return CheckReply(op, reply, expectCmd3);
 }
 
 int CCmd2Protocol::Execute(const Cmd2Op& op, int cmd3, CProjMsg& msg, const void* data, size_t length) {

@@ -66,6 +66,9 @@ public:
     // Set, execute, one-shot read and set core: transacts msg (reply in msg) with the op's
     // time-out and checks the reply. expectCmd3 < 0: the Cmd3 sent for a query, 0 for a set.
     int Exchange(const Cmd2Op& op, CProjMsg& msg, int expectCmd3 = -1);
+    // Exchange's checks of a result in hand, for callers that move the messages themselves:
+    // -1 not sent, any other but 1 no reply, else CheckReply of reply.
+    int CheckExchange(const Cmd2Op& op, int result, const CProjMsg& reply, int expectCmd3);
     // Build and Exchange in one; the reply is left in msg for outputs.
     int Execute(const Cmd2Op& op, int cmd3, CProjMsg& msg, const void* data = nullptr,
                 size_t length = 0);

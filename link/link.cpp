@@ -2,10 +2,8 @@
 
 #include "platform/format.h"
 
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
-#include <thread>
 
 #include "platform/clock.h"
 
@@ -13,8 +11,27 @@ LinkState g_link;
 
 namespace {
 
+// Without a host nothing is shown: tools without windows.
+class SilentProgress : public ILinkProgress {
+public:
+    void SetRange(int) override {}
+    void SetPos(int) override {}
+    void SetText(const std::string&) override {}
+    void PumpMessages() override {}
+    void ShowCancelButton() override {}
+    bool CancelPressed() const override { return false; }
+};
+
+class SilentHost : public ILinkHost {
+public:
+    std::unique_ptr<ILinkProgress> ShowProgress() override { return std::make_unique<SilentProgress>(); }
+    void MessageBox(const std::string&) override {}
+    void ErrorBox(const std::string&, const std::string&) override {}
+    bool QuitRequested() override { return false; }
+};
+
 CDefaultLinkControls g_defaultControls;
-CRealLinkClock g_realClock;
+SilentHost g_silentHost;
 
 void WriteLine(const std::string& line) {
     if (g_link.logSink) g_link.logSink->AddEntry(line);
@@ -41,79 +58,24 @@ void LogRaw(LogSwitch which, const char* label, const CProjMsg& msg) {
     WriteLine(line);
 }
 
-// The byte source of the open link, or none.
-class PortSource : public ILinkByteSource {
-public:
-    explicit PortSource(int type) : type(type) {}
-    int Available() const override {
-        switch (type) {
-        case LINK_SERIAL: return g_link.serialPort.BytesAvailable();
-        case LINK_TCP: return g_link.tcpClient.BytesAvailable();
-        case LINK_BRIDGE: return g_link.bridgeServer.BytesAvailable();
-        default: return 0;
-        }
-    }
-    int Read(uint8_t* dst, int n) override {
-        switch (type) {
-        case LINK_SERIAL: return g_link.serialPort.Read(dst, n);
-        case LINK_TCP: return g_link.tcpClient.Read(dst, n);
-        case LINK_BRIDGE: return g_link.bridgeServer.Read(dst, n);
-        default: return 0;
-        }
-    }
-    void WaitData(int64_t us) override {
-        switch (type) {
-        case LINK_SERIAL: g_link.serialPort.WaitData(us); break;
-        case LINK_TCP: g_link.tcpClient.WaitData(us); break;
-        case LINK_BRIDGE: g_link.bridgeServer.WaitData(us); break;
-        default: break;
-        }
-    }
-
-    const int type;
-};
-
 // Sleeps ms on the link clock, waking as soon as bytes arrive.
-void Wait(ILinkByteSource& src, int ms) {
-    LinkClock().WaitForData(ms, [&src](int64_t us) { src.WaitData(us); });
+void WaitForData(const ILinkTransport& link, int ms) {
+    LinkClock().WaitForData(ms, [&link](int64_t us) { link.WaitData(us); });
 }
 
 bool Later(uint32_t a, uint32_t b) { return plat::TickDiff(a, b) > 0; }
 
 }  // namespace
 
-// ---- clocks ----------------------------------------------------------------------------------
-
-uint32_t CRealLinkClock::Now() { return plat::TickMs(); }
-void CRealLinkClock::Sleep(int ms) { plat::SleepMs(ms); }
-void CRealLinkClock::WaitForData(int ms, const std::function<void(int64_t)>& waitUs) {
-    waitUs(static_cast<int64_t>(ms) * 1000);
-}
-
-static uint64_t SteadyUs() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
-}
-
-CScaledLinkClock::CScaledLinkClock(int factor) : factor_(factor < 1 ? 1 : factor), startUs_(SteadyUs()) {}
-uint32_t CScaledLinkClock::Now() {
-    return static_cast<uint32_t>((SteadyUs() - startUs_) * static_cast<uint64_t>(factor_) / 1000);
-}
-void CScaledLinkClock::Sleep(int ms) {
-    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(ms) * 1000 / factor_));
-}
-void CScaledLinkClock::WaitForData(int ms, const std::function<void(int64_t)>& waitUs) {
-    waitUs(static_cast<int64_t>(ms) * 1000 / factor_);
-}
-
 // ---- hosts -----------------------------------------------------------------------------------
 
 void LinkSetLogSink(ILogSink* sink) { g_link.logSink = sink; }
 void LinkSetControls(ILinkControls* controls) { g_link.controls = controls; }
 void LinkSetClock(ILinkClock* clock) { g_link.clock = clock; }
+void LinkSetHost(ILinkHost* host) { g_link.host = host; }
 ILinkControls& LinkControls() { return g_link.controls ? *g_link.controls : g_defaultControls; }
-ILinkClock& LinkClock() { return g_link.clock ? *g_link.clock : g_realClock; }
+ILinkClock& LinkClock() { return g_link.clock ? *g_link.clock : RealLinkClock(); }
+ILinkHost& LinkHost() { return g_link.host ? *g_link.host : g_silentHost; }
 
 // ---- log -------------------------------------------------------------------------------------
 
@@ -154,24 +116,15 @@ std::string NackReasonText(uint8_t data0, uint8_t data1) {
 int LinkSend(CProjMsg* msg, bool flushInput) {
     msg->SetChecksum();
     LogRaw(LOG_SWITCH_RAW_SENT, "Sending-Msg      ", *msg);
-    const int size = msg->FrameSize();
-    int written;
-    switch (g_link.linkType) {
-    case LINK_SERIAL:
-        if (flushInput) LinkFlushInput(true);
-        written = g_link.serialPort.Write(msg->Frame(), size);
-        break;
-    case LINK_TCP:
-        if (flushInput) LinkFlushInput(true);
-        written = g_link.tcpClient.Send(msg->Frame(), size);
-        break;
-    case LINK_BRIDGE:
-        written = g_link.bridgeServer.Send(msg->Frame(), size);
-        break;
-    default:
+    ILinkTransport* const link = LinkTransport();
+    if (link == nullptr) {
         LinkLog(LOG_ERROR, "ERROR: Cannot send message -- no communication port is open !!");
         return 0;
     }
+    // The bridge never flushes its input.
+    if (flushInput && g_link.linkType != LINK_BRIDGE) LinkFlushInput(true);
+    const int size = msg->FrameSize();
+    const int written = link->Write(msg->Frame(), size);
     if (written == 0) {
         LinkLog(LOG_ERROR, "ERROR: Cannot send message -- communication port error !!");
         LinkClose();
@@ -180,16 +133,15 @@ int LinkSend(CProjMsg* msg, bool flushInput) {
 }
 
 int LinkReceive(CProjMsg* msg, int timeoutMs, int pollMs, bool reportTimeout) {
-    const int type = g_link.linkType;
-    if (type != LINK_SERIAL && type != LINK_TCP && type != LINK_BRIDGE) {
+    ILinkTransport* const link = LinkTransport();
+    if (link == nullptr) {
         LinkLog(LOG_ERROR, "ERROR: Cannot read message -- no communication port is open !!");
         return -4;
     }
-    PortSource src(type);
-    return LinkReceiveFrom(src, type == LINK_SERIAL, msg, timeoutMs, pollMs, reportTimeout);
+    return LinkReceiveFrom(*link, g_link.linkType == LINK_SERIAL, msg, timeoutMs, pollMs, reportTimeout);
 }
 
-int LinkReceiveFrom(ILinkByteSource& src, bool serial, CProjMsg* msg, int timeoutMs, int pollMs, bool reportTimeout) {
+int LinkReceiveFrom(ILinkTransport& src, bool serial, CProjMsg* msg, int timeoutMs, int pollMs, bool reportTimeout) {
     ILinkClock& clock = LinkClock();
     const uint32_t t0 = clock.Now();
     const uint32_t hard = t0 + static_cast<uint32_t>(timeoutMs) + 10000u;
@@ -206,15 +158,15 @@ int LinkReceiveFrom(ILinkByteSource& src, bool serial, CProjMsg* msg, int timeou
 
     // Header
     uint32_t now = clock.Now();
-    int avail = src.Available();
+    int avail = src.BytesAvailable();
     while (avail < kProjMsgHeaderSize) {
         if (Later(now, deadline)) {
             if (reportTimeout) LinkLog(LOG_ERROR, "TIMEOUT: Response not received !!");
             return -1;
         }
         now = clock.Now();
-        Wait(src, headerSleep);
-        avail = src.Available();
+        WaitForData(src, headerSleep);
+        avail = src.BytesAvailable();
     }
     src.Read(msg->Frame(), kProjMsgHeaderSize);
     extend(now);
@@ -229,15 +181,15 @@ int LinkReceiveFrom(ILinkByteSource& src, bool serial, CProjMsg* msg, int timeou
     int got = 0;
     while (got < need) {
         now = clock.Now();
-        avail = src.Available();
+        avail = src.BytesAvailable();
         while (avail == 0) {
             if (Later(now, deadline)) {
                 LinkLog(LOG_ERROR, StrPrintf("TIMEOUT: Response incomplete !! (%d/%d data-bytes received)", got, length));
                 return -2;
             }
             now = clock.Now();
-            Wait(src, 1);
-            avail = src.Available();
+            WaitForData(src, 1);
+            avail = src.BytesAvailable();
         }
         int want = need - got;
         if (want > avail) want = avail;
@@ -271,33 +223,24 @@ int LinkTransact(CProjMsg* msg, int timeoutMs) {
 }
 
 void LinkFlushInput(bool logIt) {
-    PortSource src(g_link.linkType);
-    if (src.type != LINK_SERIAL && src.type != LINK_TCP && src.type != LINK_BRIDGE) return;
+    ILinkTransport* const src = LinkTransport();
+    if (src == nullptr) return;
     uint8_t scratch[1000];
     int avail;
-    while ((avail = src.Available()) > 0) {
-        const int n = src.Read(scratch, avail < 1000 ? avail : 1000);
+    while ((avail = src->BytesAvailable()) > 0) {
+        const int n = src->Read(scratch, avail < 1000 ? avail : 1000);
         if (n <= 0) break;
         if (logIt) LinkLog(LOG_PROGRAM_INFO, StrPrintf("WARNING: %d data-bytes flushed !!", n));
     }
 }
 
 void LinkClose() {
-    switch (g_link.linkType) {
-    case LINK_SERIAL:
-        g_link.serialPort.Close();
-        LinkLog(LOG_PROGRAM_INFO, StrPrintf("COM%d Closed", g_link.comPort));
-        break;
-    case LINK_TCP:
-        g_link.tcpClient.Close();
-        LinkLog(LOG_PROGRAM_INFO, g_link.portName + " Closed");
-        break;
-    case LINK_BRIDGE:
-        g_link.bridgeServer.Close();
-        LinkLog(LOG_PROGRAM_INFO, "Bridge Server Port Closed");
-        break;
-    default:
-        break;
+    if (ILinkTransport* const link = LinkTransport()) {
+        link->Close();
+        const int type = g_link.linkType;
+        LinkLog(LOG_PROGRAM_INFO, type == LINK_SERIAL ? StrPrintf("COM%d Closed", g_link.comPort)
+                                  : type == LINK_TCP  ? g_link.portName + " Closed"
+                                                      : std::string("Bridge Server Port Closed"));
     }
     g_link.linkType = LINK_NONE;
     LinkControls().RefreshLinkControls();
@@ -314,3 +257,12 @@ void LinkClearLog() {
 int LinkIsSerial() { return g_link.linkType == LINK_SERIAL ? 1 : 0; }
 
 int LinkType() { return g_link.linkType; }
+
+ILinkTransport* LinkTransport() {
+    switch (g_link.linkType) {
+    case LINK_SERIAL: return &g_link.serialPort;
+    case LINK_TCP: return &g_link.tcpClient;
+    case LINK_BRIDGE: return &g_link.bridgeServer;
+    default: return nullptr;
+    }
+}

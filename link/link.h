@@ -2,53 +2,20 @@
 // The link layer: free functions over the one global connection state. Everything here runs on
 // the user-interface thread.
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "link/link_clock.h"
 #include "link/link_host.h"
+#include "link/link_transport.h"
 #include "link/log_levels.h"
 #include "link/proj_msg.h"
 #include "link/serial_port.h"
 #include "link/tcp_link.h"
 
-class CWnd;
-
 constexpr int LINK_NONE = -1;
 constexpr int LINK_SERIAL = 0;
 constexpr int LINK_TCP = 1;
 constexpr int LINK_BRIDGE = 5;
-
-// The clock of the link's waits. The default is the real millisecond clock; tests may run the
-// time-out logic faster than real time.
-class ILinkClock {
-public:
-    virtual ~ILinkClock() = default;
-    virtual uint32_t Now() = 0;
-    virtual void Sleep(int ms) = 0;
-    // Waits at most ms for data: waitUs blocks up to the given real microseconds and returns
-    // early when data arrive.
-    virtual void WaitForData(int ms, const std::function<void(int64_t waitUs)>& waitUs) = 0;
-};
-
-class CRealLinkClock : public ILinkClock {
-public:
-    uint32_t Now() override;
-    void Sleep(int ms) override;
-    void WaitForData(int ms, const std::function<void(int64_t)>& waitUs) override;
-};
-
-// A clock that runs `factor` times faster than real time (for tests of long waits).
-class CScaledLinkClock : public ILinkClock {
-public:
-    explicit CScaledLinkClock(int factor);
-    uint32_t Now() override;
-    void Sleep(int ms) override;
-    void WaitForData(int ms, const std::function<void(int64_t)>& waitUs) override;
-
-private:
-    int factor_;
-    uint64_t startUs_;
-};
 
 struct LinkState {
     int linkType = LINK_NONE;
@@ -66,37 +33,29 @@ struct LinkState {
     ILogSink* logSink = nullptr;
     ILinkControls* controls = nullptr;
     ILinkClock* clock = nullptr;
-    // The property sheet: parent of the progress indicator of every open, so that the whole
-    // main window is disabled while a link opens. None: the indicator has no parent.
-    CWnd* mainWindow = nullptr;
+    // The program's windows: the progress indicator of every open is shown over its main
+    // window, so that the whole main window is disabled while a link opens.
+    ILinkHost* host = nullptr;
 };
 
 extern LinkState g_link;
 
-// Log sink, switches and clock (nullptr restores the defaults).
+// Log sink, switches, clock and host (nullptr restores the defaults; the default host shows
+// nothing).
 void LinkSetLogSink(ILogSink* sink);
 void LinkSetControls(ILinkControls* controls);
 void LinkSetClock(ILinkClock* clock);
-void LinkSetMainWindow(CWnd* mainWindow);
+void LinkSetHost(ILinkHost* host);
 ILinkControls& LinkControls();
 ILinkClock& LinkClock();
-
-// The bytes a receive reads: what the open port has taken in.
-class ILinkByteSource {
-public:
-    virtual ~ILinkByteSource() = default;
-    virtual int Available() const = 0;
-    virtual int Read(uint8_t* dst, int n) = 0;
-    // Blocks until new bytes arrive or timeoutUs (real microseconds) pass.
-    virtual void WaitData(int64_t timeoutUs) = 0;
-};
+ILinkHost& LinkHost();
 
 void LinkLog(int level, const std::string& text);
 int LinkSend(CProjMsg* msg, bool flushInput);
 // 1 a frame; -1 no header in time; -2 the rest not in time; -3 checksum failed; -4 no port.
 int LinkReceive(CProjMsg* msg, int timeoutMs, int pollMs, bool reportTimeout);
 // The same framing over any source, with the serial port's timing or the TCP links'.
-int LinkReceiveFrom(ILinkByteSource& source, bool serial, CProjMsg* msg, int timeoutMs, int pollMs,
+int LinkReceiveFrom(ILinkTransport& source, bool serial, CProjMsg* msg, int timeoutMs, int pollMs,
                     bool reportTimeout);
 int LinkTransact(CProjMsg* msg, int timeoutMs);
 void LinkFlushInput(bool logIt);
@@ -122,6 +81,9 @@ void LinkShowLog();
 void LinkClearLog();
 int LinkIsSerial();
 int LinkType();
+// The transport of the open link (the serial port, the TCP client or the bridge server);
+// nullptr when no link is open.
+ILinkTransport* LinkTransport();
 
 // The text of a NACK line: "ERROR: NACK message received !!" and a reason per set bit.
 std::string NackReasonText(uint8_t data0, uint8_t data1);

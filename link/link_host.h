@@ -1,6 +1,8 @@
 #pragma once
 // What the link layer needs of the windows above it, kept narrow so that the link layer does
-// not depend on any page: the log window as a sink of rows, and the Connection page's switches.
+// not depend on any window: the log window as a sink of rows, the Connection page's switches,
+// and the program's progress indicator and message boxes. Each program implements them.
+#include <memory>
 #include <string>
 
 // The five log switches of the Connection page.
@@ -55,4 +57,32 @@ private:
     bool on_[LOG_SWITCH_COUNT];
     bool stayInBoot_ = false;
     int refreshCount_ = 0;
+};
+
+// A progress indicator as a long operation drives it.
+class ILinkProgress {
+public:
+    virtual ~ILinkProgress() = default;
+    virtual void SetRange(int max) = 0;  // 0..max, 32-bit
+    virtual void SetPos(int pos) = 0;
+    virtual void SetText(const std::string& text) = 0;
+    // Lets the program's windows run while the operation waits.
+    virtual void PumpMessages() = 0;
+    // For a wait the user may abandon: shows Cancel; a press is only recorded.
+    virtual void ShowCancelButton() = 0;
+    virtual bool CancelPressed() const = 0;
+};
+
+// The program's windows as the link layer sees them.
+class ILinkHost {
+public:
+    virtual ~ILinkHost() = default;
+    // An indicator over the main window, which stays disabled while the indicator lives.
+    virtual std::unique_ptr<ILinkProgress> ShowProgress() = 0;
+    // The application box: the program's name as title, OK, no icon.
+    virtual void MessageBox(const std::string& text) = 0;
+    // A box without owner: the given title, OK and the stop icon.
+    virtual void ErrorBox(const std::string& text, const std::string& title) = 0;
+    // The program is ending: a wait without a deadline of its own gives up.
+    virtual bool QuitRequested() = 0;
 };

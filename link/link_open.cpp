@@ -1,11 +1,10 @@
 // Opening, re-opening and closing the one link of the program, and the serial rate change.
 #include <cstdio>
+#include <memory>
 #include <string>
 
-#include "framework/app.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
-#include "link/progress_dlg.h"
 
 namespace {
 
@@ -20,17 +19,15 @@ constexpr int kBridgeProgressRange = 10;
 
 }  // namespace
 
-void LinkSetMainWindow(CWnd* mainWindow) { g_link.mainWindow = mainWindow; }
-
 int LinkOpenSerial(int comPort, int attempts) {
-    CProgressIndicatorDlg progress(g_link.mainWindow);
-    progress.SetRange(attempts);
-    progress.SetText("Attempting to connect to projector's serial port...\r\nThis may take a few seconds...");
-    progress.SetPos(1);
+    const std::unique_ptr<ILinkProgress> progress = LinkHost().ShowProgress();
+    progress->SetRange(attempts);
+    progress->SetText("Attempting to connect to projector's serial port...\r\nThis may take a few seconds...");
+    progress->SetPos(1);
     ILinkClock& clock = LinkClock();
     int result = -1;  // also when no attempt was asked for: nothing was opened
     for (int i = 1; i <= attempts; ++i) {
-        progress.SetPos(i);
+        progress->SetPos(i);
         if (g_link.serialPort.Open(comPort, kSerialOpenBaud, CSerialPort::ODDPARITY, 8, CSerialPort::ONESTOPBIT,
                                    CSerialPort::RTS_CONTROL_HANDSHAKE, true) != 1) {
             LinkClose();
@@ -78,12 +75,12 @@ int LinkChangeBaud(int baud) {
 }
 
 int LinkOpenTcp(uint32_t address, uint16_t port, int attempts, bool keepTrying) {
-    CProgressIndicatorDlg progress(g_link.mainWindow);
-    progress.SetRange(attempts);
-    progress.SetText("Attempting to connect to TCP/IP server...\r\nThis may take a few seconds...");
+    const std::unique_ptr<ILinkProgress> progress = LinkHost().ShowProgress();
+    progress->SetRange(attempts);
+    progress->SetText("Attempting to connect to TCP/IP server...\r\nThis may take a few seconds...");
     for (int i = 1; i <= attempts; ++i) {
-        progress.SetPos(i);
-        if (g_link.tcpClient.OpenClient(address, port) != 1) continue;  // took about 2 s
+        progress->SetPos(i);
+        if (g_link.tcpClient.OpenClient(address, port, LinkClock()) != 1) continue;  // took about 2 s
         // Open for the query only; the link counts as open once the projector answers.
         g_link.linkType = LINK_TCP;
         uint32_t version = 0;
@@ -103,17 +100,18 @@ void LinkOpenBridge(uint16_t port) {
     LinkClose();
     if (was == LINK_BRIDGE) return;  // the second call stops the bridge
 
-    CProgressIndicatorDlg progress(g_link.mainWindow);
-    progress.SetRange(kBridgeProgressRange);
-    progress.SetText("Attempting to establish connection as a TCP/IP server...\r\nWaiting for client to connect...");
-    progress.SetPos(1);
+    ILinkHost& host = LinkHost();
+    const std::unique_ptr<ILinkProgress> progress = host.ShowProgress();
+    progress->SetRange(kBridgeProgressRange);
+    progress->SetText("Attempting to establish connection as a TCP/IP server...\r\nWaiting for client to connect...");
+    progress->SetPos(1);
     // The wait has no time-out of its own: it keeps the screen alive and ends on Cancel, or
     // when the program is quitting (no more messages would be pumped then).
-    progress.ShowCancelButton();
+    progress->ShowCancelButton();
     bool abandoned = false;
-    const int opened = g_link.bridgeServer.OpenServer(port, [&progress, &abandoned] {
-        progress.PumpMessages();
-        abandoned = progress.CancelPressed() || fw::QuitRequested();
+    const int opened = g_link.bridgeServer.OpenServer(port, [&progress, &host, &abandoned] {
+        progress->PumpMessages();
+        abandoned = progress->CancelPressed() || host.QuitRequested();
         return !abandoned;
     });
     if (opened == 1) {
@@ -121,7 +119,7 @@ void LinkOpenBridge(uint16_t port) {
         g_link.linkType = LINK_BRIDGE;
     } else if (!abandoned) {  // a wait the user abandoned is no error
         LinkLog(LOG_ERROR, "ERROR: Could not open Bridge Port !!");
-        AfxMessageBox("Could not establish connection as a TCP/IP server !!", MB_OK);
+        host.MessageBox("Could not establish connection as a TCP/IP server !!");
     }
 }
 

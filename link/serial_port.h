@@ -3,9 +3,10 @@
 // queued and every write is bounded in time.
 #include <cstdint>
 
+#include "link/link_transport.h"
 #include "platform/serial.h"
 
-class CSerialPort {
+class CSerialPort final : public ILinkTransport {
 public:
     enum Parity { NOPARITY = 0, ODDPARITY = 1, EVENPARITY = 2 };
     enum { ONESTOPBIT = 1, TWOSTOPBITS = 2 };
@@ -18,21 +19,21 @@ public:
 
     // "COM<port>" through the platform's device mapping. 1 open (at once when already open), 0 failed.
     int Open(int port, int baud, int parity, int dataBits, int stopBits, int rtsControl, bool ctsFlow);
-    int Close();
+    int Close() override;
     // All bytes within length / 3 + 200 ms, or 0.
-    int Write(const uint8_t* data, int length);
-    int BytesAvailable() const;
+    int Write(const uint8_t* data, int length) override;
+    int BytesAvailable() const override;
     // The bytes it really took: at most count and at most what is queued; 0 when none.
-    int Read(uint8_t* dst, int count);
-    int SetBaudRate(int baud);
+    int Read(uint8_t* dst, int count) override;
+    int SetBaudRate(int baud) override;
 
     // Sleeps until input is queued or timeoutUs passes.
-    void WaitData(int64_t timeoutUs) const;
+    void WaitData(int64_t timeoutUs) const override;
 
     // Break state, set and cleared by the serial open.
-    bool SetBreak(bool on);
+    bool SetBreak(bool on) override;
 
-    bool IsOpen() const { return isOpen_; }
+    bool IsOpen() const override { return isOpen_; }
     int BaudRate() const { return baudRate_; }
     bool BreakOn() const { return breakOn_; }
 

@@ -46,12 +46,12 @@ CTcpLink::~CTcpLink() {
     delete[] ring_;
 }
 
-int CTcpLink::OpenClient(uint32_t address, uint16_t port) {
-    const uint32_t start = plat::TickMs();
+int CTcpLink::OpenClient(uint32_t address, uint16_t port, ILinkClock& clock) {
+    const uint32_t start = clock.Now();
     int fd = plat::TcpConnect(address, port, kConnectAttemptMs);
     if (fd < 0) {
-        const int32_t left = kConnectAttemptMs - plat::TickDiff(plat::TickMs(), start);
-        if (left > 0) plat::SleepMs(left);
+        const int32_t left = kConnectAttemptMs - plat::TickDiff(clock.Now(), start);
+        if (left > 0) clock.Sleep(left);
         return 0;
     }
     Adopt(fd, -1, ROLE_CLIENT);

@@ -9,7 +9,10 @@
 #include <mutex>
 #include <thread>
 
-class CTcpLink {
+#include "link/link_clock.h"
+#include "link/link_transport.h"
+
+class CTcpLink final : public ILinkTransport {
 public:
     static constexpr int kCapacity = 131100;
     enum { STATE_CLOSED = 0, STATE_OPEN = 1, STATE_CLOSING = 2 };
@@ -20,21 +23,23 @@ public:
     CTcpLink(const CTcpLink&) = delete;
     CTcpLink& operator=(const CTcpLink&) = delete;
 
-    // 1 connected, 0 failed. A failed attempt takes about 2 s whatever the reason, so that
-    // retries stay spaced as callers expect (a refused connect would otherwise fail at once).
-    int OpenClient(uint32_t address, uint16_t port);
+    // 1 connected, 0 failed. A failed attempt takes about 2 s of `clock` whatever the reason, so
+    // that retries stay spaced as callers expect (a refused connect would otherwise fail at once).
+    int OpenClient(uint32_t address, uint16_t port, ILinkClock& clock = RealLinkClock());
     // Listens on any local address and waits for one client. keepWaiting, when given, is asked
     // about every 50 ms and abandons the wait when it returns false; without it the wait is
     // without end. 1 when a client is connected, 0 failed.
     int OpenServer(uint16_t port, const std::function<bool()>& keepWaiting = {});
-    int Close();
+    int Close() override;
     int Send(const uint8_t* data, int length);
-    int BytesAvailable() const;
-    int Read(uint8_t* dst, int n);
+    int Write(const uint8_t* data, int length) override { return Send(data, length); }
+    int BytesAvailable() const override;
+    int Read(uint8_t* dst, int n) override;
 
     // Sleeps until new bytes reach the ring or timeoutUs passes (the receive thread signals).
-    void WaitData(int64_t timeoutUs) const;
+    void WaitData(int64_t timeoutUs) const override;
 
+    bool IsOpen() const override { return State() == STATE_OPEN; }
     int State() const { return state_.load(std::memory_order_acquire); }
     int Role() const { return role_; }
     uint16_t ListenPort() const { return listenPort_; }   // port the server listens on

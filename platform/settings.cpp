@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_io.h"
+#include "platform/strings.h"
 
 // File layout, one entry a line, every line ending in LF:
 //   lumora-settings 1
@@ -30,15 +31,6 @@ namespace {
 constexpr char kHeader[] = "lumora-settings 1";
 // Far above any real store; a larger file is taken for damaged rather than read into memory.
 constexpr std::size_t kMaxFileBytes = 16u << 20;
-
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Fold(a[i]) != Fold(b[i])) return false;
-    return true;
-}
 
 // "\A\\B\" -> "A\B": empty parts are dropped, as the registry does not have them.
 std::string NormaliseKey(const std::string& key) {
@@ -270,13 +262,7 @@ bool RenameAside(const std::string& from, const std::string& to, std::string* us
 }  // namespace
 
 bool SettingsStore::NoCaseLess::operator()(const std::string& a, const std::string& b) const {
-    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char x = static_cast<unsigned char>(Fold(a[i]));
-        const unsigned char y = static_cast<unsigned char>(Fold(b[i]));
-        if (x != y) return x < y;
-    }
-    return a.size() < b.size();
+    return CompareNoCase(a, b) < 0;
 }
 
 SettingsStore::SettingsStore(std::string program) : program_(std::move(program)) {

@@ -3,12 +3,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 
 #include "simulator/projector_sim.h"
@@ -61,7 +59,7 @@ DiscoveryResponder::DiscoveryResponder(DiscoveryConfig config) : config_(std::mo
 DiscoveryResponder::~DiscoveryResponder() { Stop(); }
 
 bool DiscoveryResponder::Start() {
-    if (thread_.joinable()) return false;
+    if (service_.Running()) return false;
     // Port 0: a free port for the unicast socket, then the broadcast socket on the same number
     // (taken by someone else now and then: try another).
     for (int attempt = 0; attempt < 20 && broadcastFd_ < 0; ++attempt) {
@@ -74,25 +72,18 @@ bool DiscoveryResponder::Start() {
             if (config_.port != 0) break;
         }
     }
-    wakeFd_ = broadcastFd_ >= 0 ? eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC) : -1;
-    if (wakeFd_ < 0) {
+    if (broadcastFd_ < 0 || !service_.Open()) {
         Stop();
         return false;
     }
     port_ = BoundPort(unicastFd_);
-    stop_ = false;
-    thread_ = std::thread([this] { Run(); });
+    service_.Start([this] { Run(); });
     return true;
 }
 
 void DiscoveryResponder::Stop() {
-    {
-        std::lock_guard<std::mutex> lock(m_);
-        stop_ = true;
-    }
-    Wake();
-    if (thread_.joinable()) thread_.join();
-    for (int* fd : {&broadcastFd_, &unicastFd_, &wakeFd_}) {
+    service_.Close();
+    for (int* fd : {&broadcastFd_, &unicastFd_}) {
         if (*fd >= 0) close(*fd);
         *fd = -1;
     }
@@ -128,32 +119,20 @@ bool DiscoveryResponder::WaitForDatagrams(size_t n, int timeoutMs) const {
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return received_.size() >= n; });
 }
 
-void DiscoveryResponder::Wake() {
-    if (wakeFd_ < 0) return;
-    const uint64_t one = 1;
-    (void)!write(wakeFd_, &one, sizeof one);
-}
-
 void DiscoveryResponder::Run() {
-    using Clock = std::chrono::steady_clock;
+    using Clock = ServiceThread::Clock;
     Clock::time_point nextRepeat{};
+    std::vector<pollfd> fds;
     for (;;) {
-        int timeoutMs = -1;
+        std::optional<Clock::time_point> due;
         {
             std::lock_guard<std::mutex> lock(m_);
-            if (stop_) return;
-            if (havePeer_ && config_.repeatMs > 0) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextRepeat - Clock::now());
-                timeoutMs = static_cast<int>(std::max<long long>(0, left.count()));
-            }
+            if (service_.Stopping()) return;
+            if (havePeer_ && config_.repeatMs > 0) due = nextRepeat;
         }
-        pollfd fds[3] = {{broadcastFd_, POLLIN, 0}, {unicastFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        const int rc = poll(fds, 3, timeoutMs);
-        if (rc < 0 && errno != EINTR) return;
-        if (fds[2].revents & POLLIN) {
-            uint64_t count;
-            (void)!read(wakeFd_, &count, sizeof count);
-        }
+        fds = {{broadcastFd_, POLLIN, 0}, {unicastFd_, POLLIN, 0}};
+        const int rc = service_.Poll(fds, due);
+        if (rc < 0) return;
         bool answered = false;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].revents & POLLIN) {

@@ -10,8 +10,9 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "simulator/service_thread.h"
 
 namespace sim {
 
@@ -60,7 +61,6 @@ public:
 
 private:
     void Run();
-    void Wake();
     void Answer(int fromFd);
     void SendAnswers();
 
@@ -69,7 +69,6 @@ private:
     DiscoveryConfig config_;
     int broadcastFd_ = -1;
     int unicastFd_ = -1;
-    int wakeFd_ = -1;
     uint16_t port_ = 0;
     std::vector<std::vector<uint8_t>> received_;
     size_t sent_ = 0;
@@ -77,8 +76,7 @@ private:
     uint32_t peerAddress_ = 0;
     uint16_t peerPort_ = 0;
     bool havePeer_ = false;
-    bool stop_ = false;
-    std::thread thread_;
+    ServiceThread service_;
 };
 
 }  // namespace sim

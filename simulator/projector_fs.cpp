@@ -2,17 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/strings.h"
+
 namespace sim {
 
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperName(const std::string& s) {
-    std::string out = s;
-    for (char& c : out) c = Upper(c);
-    return out;
-}
+using plat::Upper;
 
 std::vector<std::string> Components(const std::string& path) {
     std::vector<std::string> out;
@@ -34,10 +30,7 @@ uint8_t KindKey(uint8_t kind) { return kind >= 0x80 ? static_cast<uint8_t>(kind 
 }  // namespace
 
 bool FsNameEqual(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i])) return false;
-    return true;
+    return plat::EqualNoCase(a, b);
 }
 
 bool FsWildcardMatch(const std::string& pattern, const std::string& name) {
@@ -275,11 +268,11 @@ std::vector<uint8_t> ProjectorFs::Active(uint8_t code) const {
 }
 
 void ProjectorFs::SetPcfPart(const std::string& pcf, uint8_t kind, std::vector<uint8_t> bytes) {
-    pcf_[UpperName(pcf)][static_cast<uint8_t>(kind & 0x3F)] = std::move(bytes);
+    pcf_[Upper(pcf)][static_cast<uint8_t>(kind & 0x3F)] = std::move(bytes);
 }
 
 std::optional<std::vector<uint8_t>> ProjectorFs::PcfPart(const std::string& pcf, uint8_t kind) const {
-    auto it = pcf_.find(UpperName(pcf));
+    auto it = pcf_.find(Upper(pcf));
     if (it == pcf_.end()) return std::nullopt;
     auto part = it->second.find(static_cast<uint8_t>(kind & 0x3F));
     if (part == it->second.end()) return std::nullopt;

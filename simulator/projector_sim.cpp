@@ -7,7 +7,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -23,6 +22,8 @@
 #include <future>
 #include <optional>
 #include <thread>
+
+#include "simulator/service_thread.h"
 
 namespace sim {
 
@@ -174,7 +175,6 @@ struct Projector::Impl {
     bool accepting = false;
 
     // Owned by the service thread once started.
-    int wakeFd = -1;
     int listenFd[3] = {-1, -1, -1};
     uint16_t boundPort[3] = {0, 0, 0};
     int slaveFd = -1;                    // held open so the master never sees a hang-up
@@ -183,7 +183,7 @@ struct Projector::Impl {
     uint64_t epoch[kChannels] = {};      // advanced whenever a channel's connection is reset
     Bridge bridge;
     bool stopping = false;
-    std::thread thread;
+    ServiceThread service;
 
     // Service thread: the reply delay a handler asked for (DelayReplies), and the reboot after
     // a reset. While rebooting nothing is answered; the listeners are closed (refusing) or
@@ -200,7 +200,6 @@ struct Projector::Impl {
     bool Open();
     void CloseAll();
     void Run();
-    void Wake();
     bool RunSync(std::function<void()> fn);
 
     void Accept(int index);
@@ -231,8 +230,7 @@ struct Projector::Impl {
 
 bool Projector::Impl::Open() {
     if (!IsLoopback(config.bindAddress)) return false;
-    wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (wakeFd < 0) return false;
+    if (!service.Open()) return false;
 
     for (int i = 0; i < 3; ++i) {
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -279,17 +277,11 @@ void Projector::Impl::CloseAll() {
     }
     for (int& fd : listenFd) CloseFd(fd);
     CloseFd(slaveFd);
-    CloseFd(wakeFd);
+    service.Close();
     bridge = Bridge();
     reboot = RebootState();
     rebooting = false;
     listenRetryAt.reset();
-}
-
-void Projector::Impl::Wake() {
-    uint64_t one = 1;
-    ssize_t r = ::write(wakeFd, &one, sizeof one);
-    (void)r;  // a full counter still wakes the loop
 }
 
 // The Impl whose service thread this is (null on every other thread).
@@ -310,7 +302,7 @@ bool Projector::Impl::RunSync(std::function<void()> fn) {
             done->set_value();
         });
     }
-    Wake();
+    service.Wake();
     finished.wait();
     return true;
 }
@@ -318,7 +310,7 @@ bool Projector::Impl::RunSync(std::function<void()> fn) {
 void Projector::Impl::Run() {
     tlsServiceThread = this;
     std::vector<pollfd> fds;
-    std::vector<int> owner;   // per pollfd: -1 wake, -2-i listener i, else the channel
+    std::vector<int> owner;   // per pollfd: -2-i listener i, else the channel
     for (;;) {
         std::deque<std::function<void()>> todo;
         {
@@ -348,8 +340,6 @@ void Projector::Impl::Run() {
 
         fds.clear();
         owner.clear();
-        fds.push_back({wakeFd, POLLIN, 0});
-        owner.push_back(-1);
         for (int i = 0; i < 3; ++i) {
             fds.push_back({listenFd[i], POLLIN, 0});
             owner.push_back(-2 - i);
@@ -369,27 +359,13 @@ void Projector::Impl::Run() {
             if (!c.pending.empty() && !draining && (!due || c.headDue < *due)) due = c.headDue;
         }
 
-        timespec ts{};
-        timespec* timeout = nullptr;
-        if (due) {
-            auto wait = std::max(Clock::duration::zero(), *due - Clock::now());
-            auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
-            ts.tv_sec = static_cast<time_t>(ns / 1000000000);
-            ts.tv_nsec = static_cast<long>(ns % 1000000000);
-            timeout = &ts;
-        }
-        int n = ::ppoll(fds.data(), fds.size(), timeout, nullptr);
-        if (n < 0) continue;   // EINTR
+        if (service.Poll(fds, due) < 0) continue;
 
         for (size_t i = 0; i < fds.size(); ++i) {
             short rev = fds[i].revents;
             if (rev == 0) continue;
             int who = owner[i];
-            if (who == -1) {
-                uint64_t v;
-                ssize_t r = ::read(wakeFd, &v, sizeof v);
-                (void)r;
-            } else if (who <= -2) {
+            if (who <= -2) {
                 Accept(-2 - who);
             } else if (conns[who].fd != fds[i].fd) {
                 // closed or replaced while handling an earlier descriptor of this round
@@ -847,7 +823,7 @@ Projector::~Projector() { Stop(); }
 
 bool Projector::Start() {
     Impl& m = *impl_;
-    if (m.thread.joinable()) return false;
+    if (m.service.Running()) return false;
     for (auto& family : m.families)
         if (!family->Start()) return false;
     if (!m.Open()) {
@@ -859,19 +835,18 @@ bool Projector::Start() {
         std::lock_guard<std::mutex> lock(m.cmdMu);
         m.accepting = true;
     }
-    m.thread = std::thread([&m] { m.Run(); });
+    m.service.Start([&m] { m.Run(); });
     return true;
 }
 
 void Projector::Stop() {
     Impl& m = *impl_;
-    if (!m.thread.joinable()) return;
+    if (!m.service.Running()) return;
     {
         std::lock_guard<std::mutex> lock(m.cmdMu);
         m.cmds.push_back([&m] { m.stopping = true; });
     }
-    m.Wake();
-    m.thread.join();
+    m.service.Join();
     m.CloseAll();
 }
 

@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,17 +13,14 @@
 #include <cstdio>
 #include <random>
 
+#include "platform/strings.h"
+
 namespace sim {
 
 namespace {
 
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+using plat::IsLetter;
+using plat::Upper;
 
 bool SendAll(int fd, const std::string& bytes) {
     size_t done = 0;
@@ -80,10 +76,9 @@ TerminalServer::TerminalServer(TerminalConfig config) : config_(std::move(config
 TerminalServer::~TerminalServer() { Stop(); }
 
 bool TerminalServer::Start() {
-    if (thread_.joinable()) return true;
+    if (service_.Running()) return true;
     if ((config_.bindAddress >> 24) != 127) return false;  // never reachable from the network
-    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (wakeFd_ < 0) return false;
+    if (!service_.Open()) return false;
     for (uint16_t port : config_.ports) {
         const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         sockaddr_in sa{};
@@ -102,34 +97,20 @@ bool TerminalServer::Start() {
         listeners_.push_back(fd);
         boundPorts_.push_back(ntohs(sa.sin_port));
     }
-    stop_ = false;
-    thread_ = std::thread([this] { Run(); });
+    service_.Start([this] { Run(); });
     return true;
 }
 
 void TerminalServer::Stop() {
-    {
-        std::lock_guard<std::mutex> lock(m_);
-        stop_ = true;
-    }
-    Wake();
-    if (thread_.joinable()) thread_.join();
+    service_.Join();
     for (Client& c : clients_) CloseClient(c);
     clients_.clear();
     for (int fd : listeners_) close(fd);
     listeners_.clear();
-    if (wakeFd_ >= 0) close(wakeFd_);
-    wakeFd_ = -1;
+    service_.Close();
 }
 
 uint16_t TerminalServer::Port(size_t index) const { return index < boundPorts_.size() ? boundPorts_[index] : 0; }
-
-void TerminalServer::Wake() {
-    if (wakeFd_ >= 0) {
-        const uint64_t one = 1;
-        (void)!write(wakeFd_, &one, sizeof one);
-    }
-}
 
 void TerminalServer::PushFault(const TerminalFault& fault) {
     std::lock_guard<std::mutex> lock(m_);
@@ -146,7 +127,7 @@ void TerminalServer::SendRaw(const std::string& bytes) {
         std::lock_guard<std::mutex> lock(m_);
         for (Client& c : clients_) c.out.push_back({Clock::now(), bytes, false});
     }
-    Wake();
+    service_.Wake();
 }
 
 void TerminalServer::DropConnections() {
@@ -154,7 +135,7 @@ void TerminalServer::DropConnections() {
         std::lock_guard<std::mutex> lock(m_);
         dropRequested_ = true;
     }
-    Wake();
+    service_.Wake();
 }
 
 void TerminalServer::Update(const std::function<void(TerminalConfig&)>& change) {
@@ -239,42 +220,32 @@ void TerminalServer::CloseClient(Client& c) {
 
 void TerminalServer::Run() {
     std::unique_lock<std::mutex> lock(m_);
-    while (!stop_) {
+    while (!service_.Stopping()) {
         std::vector<pollfd> fds;
-        fds.push_back({wakeFd_, POLLIN, 0});
         for (int fd : listeners_) fds.push_back({fd, POLLIN, 0});
         for (const Client& c : clients_) fds.push_back({c.fd, POLLIN, 0});
-        int timeout = -1;
-        const Clock::time_point now = Clock::now();
+        std::optional<Clock::time_point> due;
         for (const Client& c : clients_)
-            if (!c.out.empty()) {
-                const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(c.out.front().due - now).count();
-                const int ms = wait <= 0 ? 0 : static_cast<int>(wait) + 1;
-                timeout = timeout < 0 ? ms : std::min(timeout, ms);
-            }
+            if (!c.out.empty() && (!due || c.out.front().due < *due)) due = c.out.front().due;
         lock.unlock();
-        const int rc = poll(fds.data(), fds.size(), timeout);
+        const int rc = service_.Poll(fds, due);
         lock.lock();
-        if (rc < 0 && errno != EINTR) break;
-        if (stop_) break;
+        if (rc < 0) break;
+        if (service_.Stopping()) break;
 
-        if (fds[0].revents) {
-            uint64_t count;
-            (void)!read(wakeFd_, &count, sizeof count);
-        }
         if (dropRequested_) {
             dropRequested_ = false;
             for (Client& c : clients_) CloseClient(c);
         }
-        // The clients polled are the first fds.size() - 1 - listeners of clients_; later ones are new.
-        const size_t polledClients = fds.size() - 1 - listeners_.size();
+        // The clients polled are the first fds.size() - listeners of clients_; later ones are new.
+        const size_t polledClients = fds.size() - listeners_.size();
         for (size_t i = 0; i < polledClients && i < clients_.size(); ++i) {
-            const pollfd& p = fds[1 + listeners_.size() + i];
+            const pollfd& p = fds[listeners_.size() + i];
             if (clients_[i].fd >= 0 && clients_[i].fd == p.fd && (p.revents & (POLLIN | POLLHUP | POLLERR)))
                 ReadClient(clients_[i]);
         }
         for (size_t i = 0; i < listeners_.size(); ++i) {
-            if ((fds[1 + i].revents & POLLIN) == 0) continue;
+            if ((fds[i].revents & POLLIN) == 0) continue;
             const int fd = accept4(listeners_[i], nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) continue;
             const int one = 1;

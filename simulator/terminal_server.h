@@ -12,10 +12,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "simulator/service_thread.h"
 #include "terminal/check_value.h"
 
 namespace sim {
@@ -119,7 +119,6 @@ private:
     };
 
     void Run();
-    void Wake();
     void ReadClient(Client& c);
     void HandleCommand(Client& c, const std::string& command);
     void HandleFactory(Client& c, const std::string& command, bool query, const std::vector<std::pair<bool, std::string>>& tokens);
@@ -141,9 +140,7 @@ private:
     std::vector<TerminalWrite> writes_;
     size_t accepted_ = 0, peerClosed_ = 0;
     bool dropRequested_ = false;
-    bool stop_ = false;
-    int wakeFd_ = -1;
-    std::thread thread_;
+    ServiceThread service_;
 };
 
 }  // namespace sim

@@ -1,13 +1,14 @@
 #include "terminal/command_message.h"
 
 #include "platform/clock.h"
+#include "platform/strings.h"
 
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+using plat::IsLetter;
+using plat::Upper;
 bool IsParameterLetter(char c) {
     const char u = Upper(c);
     return u == 'A' || u == 'K' || u == 'M' || u == 'S';

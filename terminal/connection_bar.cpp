@@ -3,31 +3,18 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/strings.h"
+
 namespace quillon {
 
 const char* const kPortItems[3] = {"5000", "3002", "5001"};
 
-namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-int CompareNoCase(const std::string& a, const std::string& b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const char x = Lower(a[i]), y = Lower(b[i]);
-        if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-}  // namespace
-
 bool CommandHistory::Add(const std::string& text) {
     if (text.empty()) return false;
     for (const std::string& item : items_)
-        if (CompareNoCase(item, text) == 0) return false;
+        if (plat::CompareNoCase(item, text) == 0) return false;
     auto at = std::upper_bound(items_.begin(), items_.end(), text,
-                               [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; });
+                               [](const std::string& a, const std::string& b) { return plat::CompareNoCase(a, b) < 0; });
     items_.insert(at, text);
     return true;
 }

@@ -9,27 +9,20 @@
 #include "framework/window.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
+#include "platform/strings.h"
 
 namespace quillon {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsSpace(s[b])) ++b;
-    while (e > b && IsSpace(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
+using plat::IsSpace;
+using plat::Trim;
 
 bool StartsNoCase(const std::string& s, const char* word) {
     size_t i = 0;
     for (; word[i] != '\0'; ++i) {
         if (i >= s.size()) return false;
-        char c = s[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != word[i]) return false;
+        if (plat::Upper(s[i]) != word[i]) return false;
     }
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "framework/app.h"
 #include "platform/socket.h"
+#include "platform/strings.h"
 #include "resources/quillon/quillon_command_ids.h"
 #include "terminal/command_message.h"
 #include "terminal/password_hash.h"
@@ -12,20 +13,8 @@ namespace quillon {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsSpace(s[b])) ++b;
-    while (e > b && IsSpace(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
+using plat::Trim;
+using plat::Upper;
 
 constexpr char kScriptFilter[] = "Script Files (*.spt)|*.spt|All Files(*.*)|*.*||";
 

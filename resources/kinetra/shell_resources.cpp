@@ -5,7 +5,7 @@
 
 #include "resources/kinetra/proj_comm_resources.h"
 #include "resources/kinetra/file_sys_resources.h"
-#include "resources/kinetra/name_entry_resources.h"
+#include "resources/shared/name_entry_resources.h"
 #include "resources/kinetra/file_pickers_resources.h"
 #include "resources/kinetra/file_attributes_resources.h"
 

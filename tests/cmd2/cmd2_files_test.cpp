@@ -10,7 +10,7 @@
 
 #include "framework/app.h"
 #include "framework/headless/test_driver.h"
-#include "link/progress_dlg.h"
+#include "linkui/progress_dlg.h"
 #include "link/projector_file_type.h"
 #include "tests/cmd2/cmd2_sim_fixture.h"
 #include "tests/cmd2/fake_link.h"
@@ -96,6 +96,7 @@ protected:
     std::vector<std::string> Positions() const { return recorder_->Seen("pos "); }
 
     fw::TestDriver drv_;
+    linktest::UiHost host_;
     FakeLink link_;
     std::unique_ptr<CCmd2Protocol> lib_;
     std::unique_ptr<linktest::ProgressRecorder> recorder_;
@@ -902,6 +903,7 @@ protected:
     }
 
     fw::TestDriver drv_;
+    linktest::UiHost host_;
 };
 
 TEST_P(FilesSim, ANamedFileGoesToTheProjectorAndComesBack) {

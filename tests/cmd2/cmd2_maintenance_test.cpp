@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "framework/headless/test_driver.h"
-#include "link/progress_dlg.h"
+#include "linkui/progress_dlg.h"
 #include "tests/cmd2/cmd2_sim_fixture.h"
 #include "tests/link/link_ui_support.h"
 
@@ -58,6 +58,7 @@ protected:
 
 public:
     fw::TestDriver drv_;
+    linktest::UiHost host_;
 };
 
 // A library on the same link that writes the installer's texts.

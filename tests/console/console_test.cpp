@@ -12,7 +12,7 @@
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
 #include "platform/socket.h"
-#include "resources/kinetra/kinetra_resources.h"
+#include "resources/shared/link_ui_resources.h"
 #include "resources/kinetra/shell_resources.h"
 #include "simulator/projector_sim.h"
 
@@ -162,7 +162,8 @@ TEST_F(KinetraTest, CommandLibraryTalksToTheProjectorAndLogsIntoTheLogWindow) {
 
     CKinetraPropertySheet& sheet = StartUp();
     ASSERT_NE(g_pCmd2Protocol, nullptr);
-    EXPECT_EQ(g_link.mainWindow, &sheet);
+    EXPECT_EQ(&LinkHost(), &sheet.LinkUiHost());
+    EXPECT_EQ(sheet.LinkUiHost().MainWindow(), &sheet);
     // The log switches are the Connection page's check boxes.
     EXPECT_EQ(&LinkControls(), &sheet.ConnectionPage());
     drv.Click(sheet, IDC_LOG_RAW_SENT);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/kinetra_app.h"
-#include "resources/kinetra/kinetra_resources.h"
+#include "resources/shared/link_ui_resources.h"
 #include "resources/kinetra/login_resources.h"
 #include "resources/kinetra/select_projector_resources.h"
 #include "simulator/discovery_responder.h"

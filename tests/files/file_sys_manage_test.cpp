@@ -8,7 +8,7 @@
 
 #include "files/file_attributes_dlg.h"
 #include "link/projector_file_type.h"
-#include "resources/kinetra/name_entry_resources.h"
+#include "resources/shared/name_entry_resources.h"
 #include "simulator/projector_fs.h"
 #include "tests/files/file_sys_fixture.h"
 #include "tests/link/link_ui_support.h"

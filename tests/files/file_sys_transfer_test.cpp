@@ -20,7 +20,7 @@
 #include "link/cmd2_codes.h"
 #include "link/projector_file_type.h"
 #include "resources/kinetra/file_pickers_resources.h"
-#include "resources/kinetra/name_entry_resources.h"
+#include "resources/shared/name_entry_resources.h"
 #include "tests/files/file_sys_fixture.h"
 #include "tests/link/link_ui_support.h"
 

@@ -11,7 +11,7 @@
 
 #include "framework/framework.h"
 #include "framework/headless/gtest_fixture.h"
-#include "resources/kinetra/kinetra_resources.h"
+#include "resources/shared/link_ui_resources.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ class FrameworkTest : public fw::DriverTest {
 protected:
     void SetUp() override {
         fw::RegisterDialogTemplates(TestTemplates());
-        RegisterKinetraResources();
+        RegisterLinkUiResources();
         fw::SetAppName("Kinetra");
     }
     // Collects the driver's failures instead of failing the test, for tests of failures.
@@ -235,6 +235,94 @@ TEST_F(FrameworkTest, DataExchangeRunsBothWays) {
     EXPECT_FALSE(bad.UpdateData(false));
     EXPECT_EQ(bad.notAList.GetSafeHwnd(), nullptr);
     EXPECT_TRUE(Contains(failures, "control 101 (edit) cannot be bound"));
+}
+
+// The number, list and length exchanges: what a page's members hold, and the boxes that refuse
+// what they cannot hold.
+class CValuesDlg : public CDialog {
+public:
+    enum Mode { Range, Unsigned, MaxChars };
+    explicit CValuesDlg(Mode mode) : CDialog(IDD_TEST), m_mode(mode) {}
+    Mode m_mode;
+    int m_number = 2;
+    unsigned m_unsigned = 7;
+    std::string m_text;
+    std::string m_rate = "57600";
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override {
+        DDX_CBStringExact(pDX, IDC_COMBO, m_rate);
+        if (m_mode == Range) DDX_TextRange(pDX, IDC_NAME, m_number, 1, 4);
+        if (m_mode == Unsigned) DDX_TextUnsigned(pDX, IDC_NAME, m_unsigned);
+        if (m_mode == MaxChars) {
+            DDX_Text(pDX, IDC_NAME, m_text);
+            DDV_MaxChars(pDX, m_text, 5);
+        }
+    }
+    bool OnInitDialog() override {
+        auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_COMBO));
+        for (const char* rate : {"38400", "57600", "115200"}) combo->AddString(rate);
+        return CDialog::OnInitDialog();
+    }
+};
+
+TEST_F(FrameworkTest, NumberListAndLengthExchangesRefuseWhatTheMemberCannotHold) {
+    {
+        CValuesDlg dlg(CValuesDlg::Range);
+        ASSERT_TRUE(dlg.Create());
+        EXPECT_EQ(dlg.GetDlgItemText(IDC_NAME), "2");
+        EXPECT_EQ(static_cast<CComboBox*>(dlg.GetDlgItem(IDC_COMBO))->GetCurSel(), 1);
+        dlg.m_rate = "9600";  // no such item: the selection stays
+        ASSERT_TRUE(dlg.UpdateData(false));
+        ASSERT_TRUE(dlg.UpdateData(true));
+        EXPECT_EQ(dlg.m_rate, "57600");
+        static_cast<CComboBox*>(dlg.GetDlgItem(IDC_COMBO))->SetCurSel(-1);
+        ASSERT_TRUE(dlg.UpdateData(true));
+        EXPECT_EQ(dlg.m_rate, "");
+    }
+
+    struct Case {
+        CValuesDlg::Mode mode;
+        const char* typed;
+        const char* box;  // nullptr: taken
+        long long taken;  // the number member after the exchange
+    };
+    const Case cases[] = {
+        {CValuesDlg::Range, "3", nullptr, 3},
+        {CValuesDlg::Range, "  4 ", nullptr, 4},
+        {CValuesDlg::Range, "-0", "Please enter an integer between 1 and 4.", 2},
+        {CValuesDlg::Range, "5", "Please enter an integer between 1 and 4.", 2},
+        {CValuesDlg::Range, "", "Please enter an integer.", 2},
+        {CValuesDlg::Range, "3x", "Please enter an integer.", 2},
+        {CValuesDlg::Range, "0x3", "Please enter an integer.", 2},
+        {CValuesDlg::Range, "99999999999999999999", "Please enter an integer.", 2},
+        {CValuesDlg::Unsigned, "4294967295", nullptr, 4294967295LL},
+        {CValuesDlg::Unsigned, "0", nullptr, 0},
+        {CValuesDlg::Unsigned, "4294967296", "Please enter a positive integer.", 7},
+        {CValuesDlg::Unsigned, "-1", "Please enter a positive integer.", 7},
+        {CValuesDlg::Unsigned, "seven", "Please enter a positive integer.", 7},
+        {CValuesDlg::MaxChars, "h\xC3\xA9llo", nullptr, 0},  // five characters in six bytes
+        {CValuesDlg::MaxChars, "hello!", "Please enter no more than 5 characters.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CValuesDlg dlg(c.mode);
+        ASSERT_TRUE(dlg.Create());
+        dlg.ShowWindow(SW_SHOW);
+        drv.Type(IDC_NAME, c.typed);
+        if (c.box != nullptr) drv.ExpectMessageBox({.text = c.box, .icon = fw::Icon::Exclamation});
+        EXPECT_EQ(dlg.UpdateData(true), c.box == nullptr);
+        drv.Verify();  // the box expected was shown
+        // A refused number leaves the member; a text too long is taken, and the exchange fails.
+        if (c.mode == CValuesDlg::Range) {
+            EXPECT_EQ(dlg.m_number, c.taken);
+        } else if (c.mode == CValuesDlg::Unsigned) {
+            EXPECT_EQ(dlg.m_unsigned, c.taken);
+        } else {
+            EXPECT_EQ(dlg.m_text, c.typed);
+        }
+        dlg.DestroyWindow();
+    }
 }
 
 TEST_F(FrameworkTest, MessageMapSendsEachEventToItsHandler) {

@@ -14,9 +14,9 @@
 
 #include "framework/framework.h"
 #include "framework/headless/gtest_fixture.h"
-#include "link/log_window.h"
+#include "linkui/log_window.h"
 #include "platform/clock.h"
-#include "resources/kinetra/kinetra_resources.h"
+#include "resources/shared/link_ui_resources.h"
 #include "tests/platform/file_faults.h"
 
 namespace {
@@ -74,7 +74,7 @@ std::string ReadBytes(const fs::path& path) {
 class LogWindowTest : public fw::DriverTest {
 protected:
     void SetUp() override {
-        RegisterKinetraResources();
+        RegisterLinkUiResources();
         fw::RegisterDialogTemplates(SheetTemplate());
         fw::SetAppName("Kinetra");
         startDir = fs::current_path();

@@ -8,7 +8,7 @@
 
 #include "framework/framework.h"
 #include "framework/headless/gtest_fixture.h"
-#include "link/masked_hex_edit.h"
+#include "linkui/masked_hex_edit.h"
 
 namespace {
 

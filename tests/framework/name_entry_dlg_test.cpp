@@ -5,8 +5,8 @@
 
 #include "framework/framework.h"
 #include "framework/headless/gtest_fixture.h"
-#include "link/name_entry_dlg.h"
-#include "resources/kinetra/name_entry_resources.h"
+#include "linkui/name_entry_dlg.h"
+#include "resources/shared/name_entry_resources.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Opening, re-opening and closing links end to end: the link functions with the command library,
 // a real socket or the pseudo-terminal, the simulator, and the progress indicator on the headless
-// driver. Time-outs run on a faster link clock; only the TCP client's 2-s connect pacing is real.
+// driver. Time-outs and the TCP client's 2-s connect pacing run on a faster link clock.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -81,7 +81,7 @@ protected:
         fw::SetAppName("Kinetra");
         ui_ = std::make_unique<linktest::TestSheet>();
         recorder_ = std::make_unique<linktest::ProgressRecorder>(drv_.Backend());
-        LinkSetMainWindow(&ui_->sheet);
+        host_.host.SetMainWindow(&ui_->sheet);
         LinkSetClock(&clock_);
         protocol_ = std::make_unique<CCmd2Protocol>(
             [](CProjMsg* m, int t) { return LinkTransact(m, t); },
@@ -102,7 +102,7 @@ protected:
         // Every path, success or failure, leaves the main window usable.
         EXPECT_TRUE(ui_->sheet.IsWindowEnabled());
         g_pCmd2Protocol = nullptr;
-        LinkSetMainWindow(nullptr);
+        host_.host.SetMainWindow(nullptr);
         LinkTest::TearDown();
         recorder_.reset();
         ui_.reset();
@@ -119,6 +119,7 @@ protected:
     fw::TestDriver drv_;
     std::unique_ptr<linktest::TestSheet> ui_;
     std::unique_ptr<linktest::ProgressRecorder> recorder_;
+    linktest::UiHost host_;
     RecordingClock clock_{100};
     std::unique_ptr<CCmd2Protocol> protocol_;
 };
@@ -309,12 +310,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, LinkOpenSilentTest,
                                            SilentCase{"KeepTrying", true, -11, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Nothing listens: each failed connect takes about 2 s of real time, and no attempt connected,
-// so the result is -11 whatever keepTrying says.
+// Nothing listens: each failed connect takes about 2 s of the link clock, and no attempt
+// connected, so the result is -11 whatever keepTrying says.
 TEST_F(LinkOpenTest, TcpOpenWithoutListenerTriesEveryAttemptAbout2SecondsApart) {
-    const uint32_t start = plat::TickMs();
+    recorder_->now = [this] { return clock_.Now(); };
+    const uint32_t realStart = plat::TickMs();
     EXPECT_EQ(-11, LinkOpenTcp(plat::kLoopback, UnusedPort(), 2, false));
-    const uint32_t end = plat::TickMs();
+    const uint32_t end = clock_.Now();
+    const uint32_t realEnd = plat::TickMs();
     EXPECT_EQ(LINK_NONE, LinkType());
     EXPECT_EQ(Lines{}, log_.lines);
     EXPECT_EQ(Indicator(2, kTcpText, {1, 2}), recorder_->Seen());
@@ -324,7 +327,10 @@ TEST_F(LinkOpenTest, TcpOpenWithoutListenerTriesEveryAttemptAbout2SecondsApart) 
         else if (e.what == "pos 2") pos[1] = e.atMs;
     EXPECT_GE(plat::TickDiff(pos[1], pos[0]), 1900);
     EXPECT_GE(plat::TickDiff(end, pos[1]), 1900);
-    EXPECT_LT(plat::TickDiff(end, start), 6000);
+    // The pacing sleeps on the link clock, at most 2 s of it per attempt, none in real time.
+    EXPECT_LE(clock_.sleeps.size(), 2u);
+    for (int ms : clock_.sleeps) EXPECT_LE(ms, 2000);
+    EXPECT_LT(plat::TickDiff(realEnd, realStart), 3000);
 }
 
 TEST_F(LinkOpenTest, TcpReconnectClosesAndReopensWithSecondsOver2Attempts) {

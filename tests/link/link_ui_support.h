@@ -2,13 +2,16 @@
 // Windows for the progress-indicator tests: a main window with a page inside it (as the property
 // sheet holds its pages), and a backend wrapper that records what the indicator showed, in order.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "framework/framework.h"
 #include "framework/headless/headless_backend.h"
+#include "link/link.h"
+#include "linkui/link_ui_host.h"
 #include "platform/clock.h"
-#include "resources/kinetra/kinetra_resources.h"
+#include "resources/shared/link_ui_resources.h"
 
 namespace linktest {
 
@@ -22,9 +25,16 @@ inline void RegisterUiTemplates() {
         {IDD_TEST_PAGE, "Connection", 280, 180, WS_CHILD | WS_VISIBLE,
          {{IDC_TEST_PAGE_BUTTON, fw::Kind::Button, "Connect", {7, 7, 50, 14}, WS_TABSTOP}}},
     };
-    RegisterKinetraResources();
+    RegisterLinkUiResources();
     fw::RegisterDialogTemplates(templates);
 }
+
+// The shared windows as the link layer's host while the object lives.
+struct UiHost {
+    UiHost() { LinkSetHost(&host); }
+    ~UiHost() { LinkSetHost(nullptr); }
+    CLinkUiHost host;
+};
 
 // The main window and one of its pages.
 struct TestSheet {
@@ -38,7 +48,7 @@ struct TestSheet {
 
 // Forwards everything to the driver's backend and records, for the progress indicator: its
 // creation and destruction, range, position (every SetPos), text changes and the Cancel button
-// shown; and every dialog disabled or enabled. Each entry carries the real time it was seen.
+// shown; and every dialog disabled or enabled. Each entry carries the time it was seen.
 class ProgressRecorder : public fw::Backend {
 public:
     explicit ProgressRecorder(fw::HeadlessBackend& inner) : inner_(inner) { fw::SetBackend(this); }
@@ -49,6 +59,8 @@ public:
         uint32_t atMs;
     };
     std::vector<Entry> entries;
+    // The clock of atMs (the real one unless a test gives another).
+    std::function<uint32_t()> now = [] { return plat::TickMs(); };
 
     std::vector<std::string> Seen() const {
         std::vector<std::string> out;
@@ -107,7 +119,7 @@ private:
     static bool IsIndicator(const fw::Window* w) {
         return w != nullptr && w->IsDialog() && w->templateId == IDD_PROGRESS_INDICATOR;
     }
-    void Add(const std::string& what) { entries.push_back({what, plat::TickMs()}); }
+    void Add(const std::string& what) { entries.push_back({what, now()}); }
 
     fw::HeadlessBackend& inner_;
     std::string lastText_;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/headless/gtest_fixture.h"
-#include "link/log_window.h"
-#include "link/progress_dlg.h"
+#include "linkui/log_window.h"
+#include "linkui/progress_dlg.h"
 #include "tests/link/link_ui_support.h"
 
 namespace {

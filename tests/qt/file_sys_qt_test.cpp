@@ -35,7 +35,7 @@
 #include "link/projector_file_type.h"
 #include "resources/kinetra/file_attributes_resources.h"
 #include "resources/kinetra/file_pickers_resources.h"
-#include "resources/kinetra/name_entry_resources.h"
+#include "resources/shared/name_entry_resources.h"
 #include "simulator/projector_fs.h"
 #include "simulator/projector_sim.h"
 #include "tests/qt/kinetra_qt_fixture.h"

@@ -14,8 +14,8 @@
 #include "console/kinetra_app.h"
 #include "console/kinetra_sheet.h"
 #include "link/cmd2_protocol.h"
-#include "link/log_window.h"
-#include "resources/kinetra/kinetra_resources.h"
+#include "linkui/log_window.h"
+#include "resources/shared/link_ui_resources.h"
 #include "resources/kinetra/shell_resources.h"
 #include "tests/qt/qt_test_support.h"
 

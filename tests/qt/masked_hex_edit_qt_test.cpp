@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "link/masked_hex_edit.h"
+#include "linkui/masked_hex_edit.h"
 #include "tests/qt/qt_test_support.h"
 
 namespace {

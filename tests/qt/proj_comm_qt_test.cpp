@@ -24,7 +24,7 @@
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
 #include "platform/settings.h"
-#include "resources/kinetra/kinetra_resources.h"
+#include "resources/shared/link_ui_resources.h"
 #include "simulator/projector_sim.h"
 #include "tests/qt/kinetra_qt_fixture.h"
 

@@ -1,6 +1,6 @@
-#include "link/progress_dlg.h"
+#include "linkui/progress_dlg.h"
 
-#include "resources/kinetra/kinetra_resources.h"
+#include "resources/shared/link_ui_resources.h"
 
 CProgressIndicatorDlg::CProgressIndicatorDlg(CWnd* parent) : CDialog(IDD_PROGRESS_INDICATOR, parent) {
     Create(IDD_PROGRESS_INDICATOR, parent);

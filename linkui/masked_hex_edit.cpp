@@ -1,4 +1,4 @@
-#include "link/masked_hex_edit.h"
+#include "linkui/masked_hex_edit.h"
 
 #include "platform/format.h"
 

@@ -1,8 +1,8 @@
-#include "resources/kinetra/kinetra_resources.h"
+#include "resources/shared/link_ui_resources.h"
 
 using fw::Kind;
 
-const std::vector<fw::DialogTemplate>& KinetraDialogTemplates() {
+const std::vector<fw::DialogTemplate>& LinkUiDialogTemplates() {
     static const std::vector<fw::DialogTemplate> templates = {
         {IDD_LOG_WINDOW, "Log", 420, 236,
          WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
@@ -26,4 +26,4 @@ const std::vector<fw::DialogTemplate>& KinetraDialogTemplates() {
     return templates;
 }
 
-void RegisterKinetraResources() { fw::RegisterDialogTemplates(KinetraDialogTemplates()); }
+void RegisterLinkUiResources() { fw::RegisterDialogTemplates(LinkUiDialogTemplates()); }

@@ -7,24 +7,25 @@
 #include <string>
 
 #include "framework/framework.h"
+#include "link/link_host.h"
 
-class CProgressIndicatorDlg : public CDialog {
+class CProgressIndicatorDlg : public CDialog, public ILinkProgress {
 public:
     // Visible from here on; parent may be none (batch commands).
     explicit CProgressIndicatorDlg(CWnd* parent = nullptr);
     ~CProgressIndicatorDlg() override;  // destroys the window, re-enables and raises the parent
 
-    void SetRange(int max);  // 0..max, 32-bit
-    void SetPos(int pos);
-    void SetText(const std::string& text);
+    void SetRange(int max) override;  // 0..max, 32-bit
+    void SetPos(int pos) override;
+    void SetText(const std::string& text) override;
     void SetText(const char* text);
     // Dispatches the messages waiting in the queue, one by one, until none waits.
-    void PumpMessages();
+    void PumpMessages() override;
 
     // Shows the Cancel button, for a wait that the user may abandon (the bridge's wait for its
     // client). The press is only recorded: the waiting operation asks CancelPressed.
-    void ShowCancelButton();
-    bool CancelPressed() const { return m_cancelPressed; }
+    void ShowCancelButton() override;
+    bool CancelPressed() const override { return m_cancelPressed; }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -1,10 +1,10 @@
-#include "link/log_window.h"
+#include "linkui/log_window.h"
 
 #include <filesystem>
 
 #include "platform/clock.h"
 #include "platform/file_io.h"
-#include "resources/kinetra/kinetra_resources.h"
+#include "resources/shared/link_ui_resources.h"
 
 namespace {
 const char* const kTimeFormat = "%Y/%m/%d  %I:%M:%S %p";

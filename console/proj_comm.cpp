@@ -1,10 +1,9 @@
 // The Connection page: the link's ports, the boot-application hold, login and logout, ping,
 // reset and the log switches. The information pass is in projector_info.cpp.
-#include "console/pages/proj_comm.h"
+#include "console/proj_comm.h"
 
 #include "platform/format.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +14,7 @@
 #include "console/select_projector_dlg.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
-#include "link/progress_dlg.h"
+#include "linkui/progress_dlg.h"
 #include "platform/settings.h"
 #include "platform/socket.h"
 
@@ -47,74 +46,6 @@ constexpr int kReconnectSeconds = 50;
 constexpr int kDefaultLevelsMaxLevel = 5;
 
 constexpr char kNoLinkText[] = "A port must be open to use this feature !!";
-
-// A whole decimal number, blanks around it allowed.
-bool ParseLong(const std::string& text, long& value) {
-    const char* s = text.c_str();
-    while (*s == ' ') ++s;
-    if (*s == '\0') return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(s, &end, 10);
-    if (errno != 0 || end == s) return false;
-    while (*end == ' ') ++end;
-    if (*end != '\0') return false;
-    value = v;
-    return true;
-}
-
-void RefuseValue(CDataExchange* pDX, const char* text) {
-    AfxMessageBox(text, MB_ICONEXCLAMATION);
-    pDX->Fail();
-}
-
-// A number edit: decimal text, within [minimum, maximum] when saving.
-void DDX_TextRange(CDataExchange* pDX, int id, int& value, int minimum, int maximum) {
-    if (pDX->Failed()) return;
-    fw::Window* w = pDX->PrepareCtrl(id);
-    if (w == nullptr) return;
-    if (!pDX->m_bSaveAndValidate) {
-        w->object->SetWindowText(std::to_string(value));
-        return;
-    }
-    long v = 0;
-    if (!ParseLong(w->text, v)) return RefuseValue(pDX, "Please enter an integer.");
-    if (v < minimum || v > maximum)
-        return RefuseValue(pDX, StrPrintf("Please enter an integer between %d and %d.", minimum, maximum).c_str());
-    value = static_cast<int>(v);
-}
-
-void DDX_TextUnsigned(CDataExchange* pDX, int id, unsigned& value) {
-    if (pDX->Failed()) return;
-    fw::Window* w = pDX->PrepareCtrl(id);
-    if (w == nullptr) return;
-    if (!pDX->m_bSaveAndValidate) {
-        w->object->SetWindowText(std::to_string(value));
-        return;
-    }
-    long v = 0;
-    if (!ParseLong(w->text, v) || v < 0 || v > 0xFFFFFFFFL) return RefuseValue(pDX, "Please enter a positive integer.");
-    value = static_cast<unsigned>(v);
-}
-
-// A drop-down list by the text of its selected item.
-void DDX_CBStringExact(CDataExchange* pDX, int id, std::string& value) {
-    if (pDX->Failed()) return;
-    fw::Window* w = pDX->PrepareCtrl(id);
-    if (w == nullptr) return;
-    auto* list = dynamic_cast<CComboBox*>(w->object);
-    if (list == nullptr) return;
-    if (pDX->m_bSaveAndValidate) {
-        const int sel = list->GetCurSel();
-        value = sel >= 0 ? list->GetLBText(sel) : std::string();
-        return;
-    }
-    for (int i = 0; i < list->GetCount(); ++i)
-        if (list->GetLBText(i) == value) {
-            if (list->GetCurSel() != i) list->SetCurSel(i);
-            return;
-        }
-}
 
 void ErrorBox(CWnd& owner, const std::string& text) { owner.MessageBox(text, "ERROR", MB_OK | MB_ICONSTOP); }
 
@@ -465,6 +396,10 @@ void CProjComm::OnStayInBootApp() {
 }
 
 void CProjComm::HoldInBootApp() {
+    // The serial line (the caller waited for it); kept to the end, also when a send closes it.
+    ILinkTransport* const line = LinkTransport();
+    if (line == nullptr) return;
+    ILinkTransport& port = *line;
     NestedWait wait(*this);
     ILinkClock& clock = LinkClock();
     m_versionText = "Stay in BootApp...";
@@ -481,7 +416,6 @@ void CProjComm::HoldInBootApp() {
     LinkSend(&reset, true);
     clock.Sleep(kAfterResetMs);
 
-    CSerialPort& port = g_link.serialPort;
     uint8_t scratch[kDrainChunk];
     for (int avail; (avail = port.BytesAvailable()) > 0;) {
         clock.Sleep(kDrainStepMs);
@@ -536,26 +470,12 @@ void CProjComm::HoldInBootApp() {
 
 namespace {
 
-// Transacts a set the page built itself and logs the send, no-reply and invalid-reply texts
-// (wording P, with the given name). True when the reply is a set reply echoing the command.
-enum class PageSetReply { Valid, NoReply, Invalid };
-PageSetReply TransactPageSet(CProjMsg& msg, const char* name) {
-    const uint8_t cmd2 = msg.m_cmd2;
-    const int result = LinkTransact(&msg, kCommandTimeoutMs);
-    if (result == -1) {
-        LinkLog(LOG_ERROR, std::string("ERROR: Could not send ") + name + " command !!");
-        return PageSetReply::NoReply;
-    }
-    if (result != 1) {
-        LinkLog(LOG_ERROR, std::string("ERROR: Invalid (or no) response (") + name + ") !!");
-        return PageSetReply::NoReply;
-    }
-    if (msg.m_type != MSG_TYPE_SET_REPLY || msg.m_cmd2 != cmd2) {
-        LinkLog(LOG_ERROR, std::string("ERROR: Invalid response (") + name + ") !!");
-        return PageSetReply::Invalid;
-    }
-    return PageSetReply::Valid;
-}
+// The page's own sets. Ping's status is the page's to judge (5 no answer, 7 failed).
+constexpr Cmd2Op kPing{.name = "Ping", .cmd2 = CMD2_PING, .kind = Cmd2Kind::Set, .timeoutMs = kCommandTimeoutMs,
+                       .cmd3 = Cmd3Rule::Any, .results = kCmd2ResultsSplit};
+constexpr Cmd2Op kLogout{.name = "CMD2_LOGOUT", .cmd2 = CMD2_LOGOUT, .kind = Cmd2Kind::Set,
+                         .status = Cmd2Status::P2, .success = Cmd2Success::Completed,
+                         .timeoutMs = kCommandTimeoutMs, .results = kCmd2ResultsSplit};
 
 }  // namespace
 
@@ -563,14 +483,11 @@ void CProjComm::OnPing() {
     if (!CheckLink()) return;
     uint8_t a[4] = {0, 0, 0, 0};
     m_pingAddressCtrl.GetAddress(a[0], a[1], a[2], a[3]);
+    if (g_pCmd2Protocol == nullptr) return;
     CProjMsg msg;
-    msg.m_type = MSG_TYPE_SET;
-    msg.m_cmd2 = CMD2_PING;
-    msg.m_cmd3 = 0;
-    msg.SetData(a, 4);
-    const PageSetReply reply = TransactPageSet(msg, "Ping");
-    if (reply == PageSetReply::Invalid) AfxMessageBox("Ping failed !!");
-    if (reply != PageSetReply::Valid) return;
+    const int reply = g_pCmd2Protocol->Execute(kPing, 0, msg, a, 4);
+    if (reply == kCmd2InvalidReply) AfxMessageBox("Ping failed !!");
+    if (reply != kCmd2Ok) return;
     if (msg.m_cmd3 == 5) {
         const std::string text = StrPrintf("No response to Ping (%d.%d.%d.%d) !!", a[0], a[1], a[2], a[3]);
         LinkLog(LOG_ERROR, text);
@@ -604,19 +521,12 @@ void CProjComm::OnLogin() {
 
 void CProjComm::OnLogout() {
     if (!CheckLink()) return;
+    if (g_pCmd2Protocol == nullptr) return;
     CProjMsg msg;
-    msg.m_type = MSG_TYPE_SET;
-    msg.m_cmd2 = CMD2_LOGOUT;
-    msg.m_cmd3 = 0;
-    msg.SetLength(0);
-    if (TransactPageSet(msg, "CMD2_LOGOUT") != PageSetReply::Valid) return;
-    if (msg.m_cmd3 != 0) {
-        const std::string text = StrPrintf("ERROR: Command failed (%d) (CMD2_LOGOUT) !!", msg.m_cmd3);
-        LinkLog(LOG_ERROR, text);
-        ErrorBox(*this, text);
-        return;
-    }
-    LinkLog(LOG_PROGRAM_INFO, "CMD2_LOGOUT completed");
+    const int result = g_pCmd2Protocol->Execute(kLogout, 0, msg);
+    // A refusal is logged and shown; the success line is logged before the box.
+    if (result == kCmd2Failed) ErrorBox(*this, Cmd2Text(kLogout, Cmd2Event::StatusFailed, msg.m_cmd3));
+    if (result != kCmd2Ok) return;
     MessageBox("Projector Logout complete", "SUCCESS", MB_OK | MB_ICONINFORMATION);
     int level = 0;
     m_loginLevel =

@@ -1,4 +1,4 @@
-#include "resources/kinetra/name_entry_resources.h"
+#include "resources/shared/name_entry_resources.h"
 
 using fw::Kind;
 

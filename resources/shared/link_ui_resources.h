@@ -1,5 +1,6 @@
 #pragma once
-// Kinetra's dialog templates and their resource ids.
+// The dialog templates of the windows the programs share (the message-log window and the progress
+// indicator) and their resource ids.
 #include <vector>
 
 #include "framework/dialog_template.h"
@@ -16,6 +17,6 @@ constexpr int IDD_PROGRESS_INDICATOR = 5089;
 constexpr int IDC_PROGRESS_BAR = 1319;
 constexpr int IDC_PROGRESS_TEXT = 1320;
 
-const std::vector<fw::DialogTemplate>& KinetraDialogTemplates();
+const std::vector<fw::DialogTemplate>& LinkUiDialogTemplates();
 // Makes the templates known to the framework; call once before the first dialog (repeat is harmless).
-void RegisterKinetraResources();
+void RegisterLinkUiResources();

@@ -1,6 +1,6 @@
-#include "link/name_entry_dlg.h"
+#include "linkui/name_entry_dlg.h"
 
-#include "resources/kinetra/name_entry_resources.h"
+#include "resources/shared/name_entry_resources.h"
 
 CNameEntryDlg::CNameEntryDlg(CWnd* parent) : CDialog(IDD_NAME_ENTRY, parent) {}
 

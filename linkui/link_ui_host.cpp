@@ -1,0 +1,17 @@
+#include "linkui/link_ui_host.h"
+
+#include "framework/app.h"
+#include "framework/framework.h"
+#include "linkui/progress_dlg.h"
+
+std::unique_ptr<ILinkProgress> CLinkUiHost::ShowProgress() {
+    return std::make_unique<CProgressIndicatorDlg>(m_mainWindow);
+}
+
+void CLinkUiHost::MessageBox(const std::string& text) { AfxMessageBox(text, MB_OK); }
+
+void CLinkUiHost::ErrorBox(const std::string& text, const std::string& title) {
+    fw::ShowMessageBox(nullptr, text, title, MB_OK | MB_ICONSTOP);
+}
+
+bool CLinkUiHost::QuitRequested() { return fw::QuitRequested(); }

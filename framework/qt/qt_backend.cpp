@@ -1,5 +1,6 @@
 // The Qt backend: application object, loops and posting, focus and activation, message boxes
-// and file dialogs. Rendering of the windows is in qt_render.cpp.
+// and file dialogs. Rendering of the windows is in qt_render.cpp, of each kind of control in
+// controls/.
 #include "framework/qt/qt_backend.h"
 
 #include <QAbstractEventDispatcher>

@@ -30,9 +30,9 @@
 #include <vector>
 
 #include "framework/frame.h"
-#include "framework/resources.h"
 #include "framework/qt/controls/qt_control.h"
 #include "framework/qt/qt_frame.h"
+#include "framework/resources.h"
 
 namespace fwqt {
 

@@ -15,6 +15,7 @@
 #include "link/cmd2_filesys.h"
 #include "link/cmd2_login.h"
 #include "link/cmd2_maintenance.h"
+#include "link/cmd2_pattern.h"
 #include "link/cmd2_ports.h"
 #include "link/cmd2_status.h"
 
@@ -24,7 +25,8 @@ class CCmd2Protocol : public Cmd2StatusCommands,
                       public Cmd2MaintenanceCommands,
                       public Cmd2FileCommands,
                       public Cmd2FileSysCommands,
-                      public Cmd2DisplayCommands {
+                      public Cmd2DisplayCommands,
+                      public Cmd2PatternCommands {
 public:
     using PfnTransact = std::function<int(CProjMsg* msg, int timeoutMs)>;
     using PfnSend = std::function<int(CProjMsg* msg, int flushInput)>;

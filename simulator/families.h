@@ -5,12 +5,13 @@
 #include "simulator/commands_files.h"
 #include "simulator/commands_login.h"
 #include "simulator/commands_maintenance.h"
+#include "simulator/commands_pattern.h"
 #include "simulator/commands_ports.h"
 #include "simulator/commands_status.h"
 
 namespace sim {
 
 using CommandFamilies = FamilyList<StatusCommands, PortCommands, LoginCommands, MaintenanceCommands, FileCommands,
-                                   DisplayCommands>;
+                                   DisplayCommands, PatternCommands>;
 
 }  // namespace sim

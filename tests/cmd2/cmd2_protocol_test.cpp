@@ -485,6 +485,8 @@ TEST(Cmd2Timeouts, LongWaitsOfTheirCommands) {
              return l.ReadVerticalFrequencyReply(automatic, setting, measured);
          },
          "receive(9000,0,1)"},
+        {"test pattern set", Frame(3, 0x11, 0),
+         [](CCmd2Protocol& l) { return l.SetTestPatternEnable(0x11, 24.0f, "", nullptr); }, "transact(15000)"},
     };
     for (const Row& r : rows) {
         FakeLink link;

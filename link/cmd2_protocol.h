@@ -18,6 +18,7 @@
 #include "link/cmd2_pattern.h"
 #include "link/cmd2_ports.h"
 #include "link/cmd2_status.h"
+#include "link/cmd2_timeline.h"
 
 class CCmd2Protocol : public Cmd2StatusCommands,
                       public Cmd2PortCommands,
@@ -26,7 +27,8 @@ class CCmd2Protocol : public Cmd2StatusCommands,
                       public Cmd2FileCommands,
                       public Cmd2FileSysCommands,
                       public Cmd2DisplayCommands,
-                      public Cmd2PatternCommands {
+                      public Cmd2PatternCommands,
+                      public Cmd2TimelineCommands {
 public:
     using PfnTransact = std::function<int(CProjMsg* msg, int timeoutMs)>;
     using PfnSend = std::function<int(CProjMsg* msg, int flushInput)>;

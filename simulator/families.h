@@ -8,10 +8,11 @@
 #include "simulator/commands_pattern.h"
 #include "simulator/commands_ports.h"
 #include "simulator/commands_status.h"
+#include "simulator/commands_timeline.h"
 
 namespace sim {
 
 using CommandFamilies = FamilyList<StatusCommands, PortCommands, LoginCommands, MaintenanceCommands, FileCommands,
-                                   DisplayCommands, PatternCommands>;
+                                   DisplayCommands, PatternCommands, TimelineCommands>;
 
 }  // namespace sim

@@ -487,6 +487,9 @@ TEST(Cmd2Timeouts, LongWaitsOfTheirCommands) {
          "receive(9000,0,1)"},
         {"test pattern set", Frame(3, 0x11, 0),
          [](CCmd2Protocol& l) { return l.SetTestPatternEnable(0x11, 24.0f, "", nullptr); }, "transact(15000)"},
+        {"subtitle set", Frame(3, 0x58, 0), [](CCmd2Protocol& l) { return l.SetSubtitleEnable(1); }, "transact(15000)"},
+        {"metadata set", Frame(3, 0x5A, 0), [](CCmd2Protocol& l) { return l.SetMetadataUri("u"); }, "transact(15000)"},
+        {"timeline set", Frame(3, 0x57, 0), [](CCmd2Protocol& l) { return l.SetTimelineFlags(1); }, "transact(4000)"},
     };
     for (const Row& r : rows) {
         FakeLink link;

@@ -1,6 +1,5 @@
 // Test patterns, compositing, fades, overlay planes, 3D, scalar calibration and sequence sets.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "link/cmd2_pattern.h"

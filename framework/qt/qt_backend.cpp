@@ -1,10 +1,10 @@
 // The Qt backend: application object, loops and posting, focus and activation, message boxes
-// and file dialogs. Rendering of the windows is in qt_render.cpp.
+// and file dialogs. Rendering of the windows is in qt_render.cpp, of each kind of control in
+// controls/.
 #include "framework/qt/qt_backend.h"
 
 #include <QAbstractEventDispatcher>
 #include <QClipboard>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -20,6 +20,7 @@
 #include <cstdio>
 
 #include "framework/input.h"
+#include "framework/qt/controls/qt_control.h"
 #include "framework/qt/qt_frame.h"
 #include "framework/qt/qt_internal.h"
 #include "framework/qt/qt_widgets.h"
@@ -219,14 +220,11 @@ void QtBackend::WindowChanged(fw::Window& w, fw::Change what) {
         return;
     }
     d_->Apply(*n, what);
-    if (what == fw::Change::Style && w.kind == fw::Kind::Edit)
-        if (auto* edit = qobject_cast<QLineEdit*>(n->widget))
-            edit->setMaxLength(w.textLimit > 0 ? w.textLimit : 32767);
 }
 
 void QtBackend::EditAppended(fw::Window& edit, const std::string& dropped, const std::string& added) {
     if (Node* n = d_->NodeOf(&edit))
-        d_->ApplyAppend(*n, dropped, added);
+        AdapterOf(edit.kind).Appended(*d_, *n, dropped, added);
     else
         fw::Backend::EditAppended(edit, dropped, added);
 }
@@ -234,7 +232,7 @@ void QtBackend::EditAppended(fw::Window& edit, const std::string& dropped, const
 void QtBackend::Repaint(fw::Window& w) {
     Node* n = d_->NodeOf(&w);
     if (n == nullptr || !n->frame->isVisible()) return;
-    d_->FlushAppendsWithin(w);
+    d_->FlushWithin(w);
     // Whatever changed is marked for painting already: paint it now, not when the loop comes
     // round (only that, as Windows paints only the invalid region).
     QCoreApplication::sendPostedEvents(n->frame->window(), QEvent::UpdateRequest);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/access.h"
+#include "framework/control_kinds.h"
 #include "framework/controls.h"
 #include "framework/sheet.h"
 
@@ -51,30 +52,6 @@ void ReplaceSelection(Window* w, std::string_view typed) {
     if (IsAlive(w)) SendEvent(*w, EV_EDIT_CHANGE);
 }
 
-void SelectRadio(Window& radio) {
-    Window* dlg = radio.parent;
-    if (dlg != nullptr) {
-        auto& kids = dlg->children;
-        auto it = std::find_if(kids.begin(), kids.end(), [&](const auto& p) { return p.get() == &radio; });
-        std::size_t idx = static_cast<std::size_t>(it - kids.begin());
-        std::size_t first = idx;
-        while (first > 0 && (kids[first]->style & WS_GROUP) == 0) --first;
-        std::size_t last = idx + 1;
-        while (last < kids.size() && (kids[last]->style & WS_GROUP) == 0) ++last;
-        for (std::size_t i = first; i < last; ++i) {
-            Window* other = kids[i].get();
-            if (other != &radio && other->kind == Kind::RadioButton && other->check != BST_UNCHECKED) {
-                other->check = BST_UNCHECKED;
-                Notify(*other, Change::Check);
-            }
-        }
-    }
-    if (radio.check != BST_CHECKED) {
-        radio.check = BST_CHECKED;
-        Notify(radio, Change::Check);
-    }
-}
-
 }  // namespace
 
 void Focus(Window& w) {
@@ -89,19 +66,9 @@ void Click(Window& control) {
     Focus(*w);
     // A kill-focus handler of the control that had the focus may have changed everything.
     if (!IsAlive(w) || !IsEffectivelyEnabled(w) || !IsEffectivelyVisible(w)) return;
-    switch (w->kind) {
-    case Kind::CheckBox:
-        w->check = w->check == BST_UNCHECKED ? BST_CHECKED : BST_UNCHECKED;
-        Notify(*w, Change::Check);
-        break;
-    case Kind::RadioButton:
-        SelectRadio(*w);
-        break;
-    case Kind::Button:
-        break;
-    default:
-        return;
-    }
+    const KindDescription& kind = DescribeKind(w->kind);
+    if (kind.click == nullptr) return;
+    kind.click(*w);
     SendEvent(*w, EV_CLICKED);
 }
 
@@ -198,24 +165,9 @@ void Select(Window& control, int index) {
     Window* w = &control;
     Focus(*w);
     if (!IsAlive(w)) return;
-    switch (w->kind) {
-    case Kind::ListView:
-        if (index < 0 || index >= static_cast<int>(w->rows.size())) return;
-        for (auto& row : w->rows) row.selected = false;
-        w->rows[index].selected = true;
-        break;
-    case Kind::ListBox:
-    case Kind::ComboBox:
-        if (index < 0 || index >= static_cast<int>(w->items.size())) return;
-        w->curSel = index;
-        if (w->kind == Kind::ComboBox) {
-            w->text = w->items[index];
-            Notify(*w, Change::Text);
-        }
-        break;
-    default:
-        return;
-    }
+    const KindDescription& kind = DescribeKind(w->kind);
+    if (kind.items == nullptr || index < 0 || index >= kind.items->count(*w)) return;
+    kind.items->pick(*w, index);
     Notify(*w, Change::Selection);
     SendEvent(*w, EV_SEL_CHANGE, index);
 }
@@ -228,6 +180,14 @@ void DoubleClick(Window& control, int index) {
 
 void Scroll(Window& slider, int pos) {
     Window* w = &slider;
+    if (w->kind == Kind::Edit) {
+        // The scroll bar moves the text only: no focus, no event.
+        const int line = std::clamp(pos, 0, EditLineCount(*w) - 1);
+        if (line == w->firstVisibleLine) return;
+        w->firstVisibleLine = line;
+        Notify(*w, Change::Scroll);
+        return;
+    }
     Focus(*w);
     if (!IsAlive(w)) return;
     w->pos = std::clamp<int32_t>(pos, std::min(w->lower, w->upper), std::max(w->lower, w->upper));

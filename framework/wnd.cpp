@@ -75,7 +75,10 @@ void CWnd::SetWindowText(const std::string& text) {
     if (m_ws == nullptr) return;
     Window* w = m_ws;
     w->text = text;
-    if (w->kind == fw::Kind::Edit) w->selStart = w->selEnd = 0;
+    if (w->kind == fw::Kind::Edit) {
+        w->selStart = w->selEnd = 0;
+        w->firstVisibleLine = 0;  // a new text shows from its top
+    }
     fw::Notify(*w, fw::Change::Text);
     // A single-line edit reports a text set by the program as it reports typing.
     if (SingleLineEdit(w)) {

@@ -131,6 +131,33 @@ SEEDS = {
     },
 }
 
+
+def block(length, **bytes_):
+    """A status block of `length` bytes, zero but for the bytes given as b<index>=value."""
+    data = bytearray(length)
+    for key, value in bytes_.items():
+        data[int(key[1:])] = value
+    return bytes(data)
+
+
+# The status blocks and extended statuses of the Sys-Status page's tests (the reply data).
+SEEDS["sys_status_text"] = {
+    "all_clear": block(76, b14=25, b69=1),
+    "summary_events": block(76, b0=0x05, b1=0x03, b2=0x1F, b14=25),
+    "enclosure_tampered": block(76, b7=0x47, b14=25),
+    "board_other_lines": block(76, b4=0x40, b6=0x80, b8=0x41, b9=0x21, b14=0x80),
+    "macros": block(76, b20=1, b28=0x80, b14=126),
+    "no_smpte": block(47, b0=0x02, b14=25),
+    "extended_no_formatter": block(68, b48=0x13, b53=0x80, b67=0x81, b14=0xC9),
+    "frame_rate_only": block(70, b68=0xFF, b69=0x05),
+    "colour_bit_edges": block(76, b51=0x18, b59=0x08, b60=0x01, b63=0x08, b73=0x10),
+    "short": block(10, b0=0x08, b9=0x80),
+    "every_bit": bytes([0xFF] * 14 + [25] + [0xFF] * 61),
+    "extended_six": bytes([0x00, 0x01, 0xA2, 0x3B, 0xFF, 0x05]),
+    "extended_past_999": bytes([0x11] * 1004),
+    "ad_readings": b"".join(v.to_bytes(2, "little") for v in (65535, 0, 32768, 1, 21845, 43690, 10923, 54613)),
+}
+
 for target, seeds in SEEDS.items():
     folder = os.path.join(HERE, "corpus", target)
     shutil.rmtree(folder, ignore_errors=True)

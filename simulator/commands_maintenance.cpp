@@ -165,7 +165,10 @@ void MaintenanceCommands::Install() {
     SetHandler(kCmd2ClearSmpteErrorCounts, [this](const Request& request, std::vector<Frame>* replies) {
         const Frame& rq = request.frame;
         if (RefusedUnlessSet(rq, replies)) return true;
-        WithState([](Config& c) { ++c.smpteErrorClears; });
+        WithState([](Config& c) {
+            ++c.smpteErrorClears;
+            c.smpteCounters = {};
+        });
         replies->push_back(SetReply(rq, kStatusOk));
         return true;
     });

@@ -57,7 +57,8 @@ struct MaintenanceState {
     uint8_t resetStatus = 0;
     int resetDelayMs = 5000;
     bool rebootAcceptsAndDrops = false;
-    // CMD2_CLEAR_SMPTE_ERROR_COUNTS: how often the counters were cleared.
+    // CMD2_CLEAR_SMPTE_ERROR_COUNTS: how often the counters (StatusState::smpteCounters) were
+    // cleared.
     int smpteErrorClears = 0;
     // CMD2_FPGA_REGISTER_MANAGEMENT: the registers of board 0x03 (32-bit) and board 0x13
     // (16-bit) by address; an address never written reads 0. Another board is not available.

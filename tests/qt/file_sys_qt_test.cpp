@@ -39,12 +39,12 @@
 #include "simulator/projector_fs.h"
 #include "simulator/projector_sim.h"
 #include "tests/qt/kinetra_qt_fixture.h"
-#include "tests/qt/layout_faults.h"
+#include "tests/qt/layout_check.h"
 
 namespace {
 
-using Texts = std::vector<std::string>;
 using qttest::LayoutFaults;
+using Texts = std::vector<std::string>;
 
 constexpr int kFileSysTab = 3;
 constexpr sim::FsTime kStamp = {5, 4, 3, 2, 1, 26, 20};  // 2026/01/02 03:04:05
@@ -71,11 +71,9 @@ protected:
         fs->AddNamed(kKindPcf, "Flat", std::vector<uint8_t>(1000, 6), kStamp);
     }
 
-    // Connects as a person does (the address, then the port's box), then clicks the File-Sys tab.
+    // Connects, then clicks the File-Sys tab and waits for the first listing.
     void OpenFileSysTab() {
-        ASSERT_NO_FATAL_FAILURE(ConnectOverEthernet());
-        ASSERT_NO_FATAL_FAILURE(ClickTab(kFileSysTab, "File-Sys"));
-        ASSERT_TRUE(WaitFor([&] { return Page().GetSafeHwnd() != nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(ConnectAndOpenTab(kFileSysTab, "File-Sys"));
         list_ = Widget<QTableView>(Page(), IDC_FS_FILE_LIST);
         ASSERT_NE(list_, nullptr);
         ASSERT_TRUE(WaitFor([&] { return list_->isVisible() && list_->model()->rowCount() > 0; }));

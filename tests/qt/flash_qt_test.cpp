@@ -15,7 +15,7 @@
 #include "files/flash.h"
 #include "link/link.h"
 #include "tests/qt/kinetra_qt_fixture.h"
-#include "tests/qt/layout_faults.h"
+#include "tests/qt/layout_check.h"
 
 namespace {
 
@@ -37,8 +37,7 @@ protected:
     }
 
     void OpenFlashTab() {
-        ASSERT_NO_FATAL_FAILURE(ConnectOverEthernet());
-        ASSERT_NO_FATAL_FAILURE(ClickTab(kFlashTab, "Flash"));
+        ASSERT_NO_FATAL_FAILURE(ConnectAndOpenTab(kFlashTab, "Flash"));
         ASSERT_TRUE(WaitFor([&] { return Mac() == "02005E100001"; }));
         Settle();
     }

@@ -79,8 +79,9 @@ protected:
 
     virtual void PrepareProjector(sim::Projector& projector) { (void)projector; }
 
-    // Connects as a person does: the address, then the External Ethernet Port's box.
-    void ConnectOverEthernet() {
+    // Connects as a person does (the address, then the port's box), then clicks tab `index`
+    // and waits until its page is built and shown.
+    void ConnectAndOpenTab(int index, const QString& caption) {
         auto* ip = dynamic_cast<CIPAddressCtrl*>(sheet_->ConnectionPage().GetDlgItem(IDC_PROJECTOR_IP_ADDRESS));
         ASSERT_NE(ip, nullptr);
         ip->SetAddress(address_);
@@ -89,15 +90,19 @@ protected:
         ASSERT_NE(box, nullptr);
         QTest::mouseClick(box, Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return g_link.linkType == LINK_TCP && box->isChecked(); }));
+        ASSERT_NO_FATAL_FAILURE(ClickTab(index, caption));
     }
-    // A click on the sheet's tab `index`, whose caption is `caption`.
+    // A click on tab `index`, whose caption is `caption`; waits until its page is built and shown.
     void ClickTab(int index, const QString& caption) {
         auto* tabs = Top(*sheet_)->findChild<QTabWidget*>();
         ASSERT_NE(tabs, nullptr);
         ASSERT_EQ(tabs->tabText(index), caption);
         QTabBar* bar = tabs->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-        ASSERT_TRUE(WaitFor([&] { return tabs->currentIndex() == index; }));
+        ASSERT_TRUE(WaitFor([&] {
+            CPropertyPage* page = sheet_->GetPage(index);
+            return tabs->currentIndex() == index && page != nullptr && page->GetSafeHwnd() != nullptr;
+        }));
     }
 
     std::string dir_;

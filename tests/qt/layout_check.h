@@ -1,12 +1,12 @@
 #pragma once
-// What a person would see wrong in a window drawn by the Qt backend, for the layout tests.
+// The layout check of the pages and dialogs on the real widgets.
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -16,6 +16,7 @@
 
 namespace qttest {
 
+// A control as a fault names it: its text, or its id.
 inline std::string NameOf(const fw::Window& c) {
     return c.text.empty() ? "control " + std::to_string(c.id) : "\"" + c.text + "\"";
 }

@@ -10,7 +10,10 @@
 
 #include "console/kinetra_globals.h"
 #include "console/kinetra_sheet.h"
+#include "console/display_log_dlg.h"
 #include "console/login_dlg.h"
+#include "console/login_levels_dlg.h"
+#include "console/ethernet_config_dlg.h"
 #include "console/select_projector_dlg.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
@@ -564,8 +567,6 @@ void CProjComm::OnResetProjector() {
 }
 
 // ---- administration -------------------------------------------------------------------------
-// The dialogs behind these buttons come later; until then each says so after the checks that
-// are the page's own.
 
 void CProjComm::OnDefaultLoginLevels() {
     if (!CheckLink()) return;
@@ -578,20 +579,26 @@ void CProjComm::OnDefaultLoginLevels() {
         ErrorBox(*this, "Invalid Access Privilege for Default-Security-Level settings !!\r\n(check login level)");
         return;
     }
-    AfxMessageBox("The Default Login Levels dialog is not built yet.");
+    CDefaultLoginLevelsDlg dlg(this);
+    dlg.DoModal();
 }
 
 void CProjComm::OnDisplaySystemLog() {
     if (!CheckLink()) return;
-    AfxMessageBox("The Display Log dialog is not built yet.");
+    CDisplayLogDlg dlg(this);
+    dlg.SetLogType(kLogTypeSystem);
+    dlg.DoModal();
 }
 
 void CProjComm::OnInsertSystemLog() {
     if (!CheckLink()) return;
-    AfxMessageBox("The Insert into System Log dialog is not built yet.");
+    CInsertSystemLog dlg(this);
+    dlg.DoModal();
 }
 
 void CProjComm::OnModifyEthernetConfig() {
     if (!CheckLink()) return;
-    AfxMessageBox("The Projector Ethernet Configuration dialog is not built yet.");
+    CProjectorEthernetConfigDlg dlg(this);
+    const bool ok = dlg.DoModal() == IDOK;
+    if (ok || dlg.AnyApplied()) RefreshProjectorInfo();
 }

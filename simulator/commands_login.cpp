@@ -203,6 +203,22 @@ void LoginCommands::Install() {
         return true;
     });
 
+    SetHandler(kCmd2PortSecurity, [this](const Request& request, std::vector<Frame>* replies) {
+        const Frame& rq = request.frame;
+        constexpr int kPorts = 5;
+        if (rq.type == kTypeQuery && rq.cmd3 < kPorts) {
+            const uint8_t level = WithState([&](Config& c) { return c.defaultLevels[rq.cmd3]; });
+            replies->push_back(QueryReply(rq, rq.cmd3, std::vector<uint8_t>{level}));
+        } else if (rq.type == kTypeSet) {
+            const bool ok = rq.cmd3 < kPorts && rq.data.size() == 1 && rq.data[0] <= 15;
+            if (ok) WithState([&](Config& c) { c.defaultLevels[rq.cmd3] = rq.data[0]; });
+            replies->push_back(SetReply(rq, ok ? kStatusOk : kStatusRefused));
+        } else {
+            replies->push_back(NotAvailable(rq));
+        }
+        return true;
+    });
+
     SetHandler(kCmd2KeyTransfer, [exchange](const Request& request, std::vector<Frame>* replies) {
         const Frame& rq = request.frame;
         if (RefusedUnlessSet(rq, replies)) return true;

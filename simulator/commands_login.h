@@ -18,6 +18,7 @@ constexpr uint8_t kCmd2Logout = 0x66;                       // CMD2_LOGOUT
 constexpr uint8_t kCmd2KeyTransfer = 0x6A;                  // CMD2_KEY_TRANSFER: three steps
 constexpr uint8_t kCmd2KeyQuery = 0x6B;                     // CMD2_KEY_QUERY
 constexpr uint8_t kCmd2DestroyKey = 0x6C;                   // CMD2_DESTROY_KEY
+constexpr uint8_t kCmd2PortSecurity = 0x92;                 // CMD2_PORT_SECURITY
 
 // One account of the projector's login.
 struct LoginUser {
@@ -65,6 +66,10 @@ struct LoginState {
     // (292-A, 292-B, DVI-A, DVI-B) the ids of its current and its next key.
     std::map<uint32_t, std::vector<uint8_t>> keys;
     uint32_t portKeys[4][2] = {};
+    // CMD2_PORT_SECURITY: the level a new connection starts with on each command port (OEM
+    // RS232, External RS232, External, OEM and Server Ethernet). A set takes 0 to 15 and
+    // refuses any other level, or another port, with kStatusRefused.
+    uint8_t defaultLevels[5] = {15, 15, 15, 15, 15};
 };
 
 class LoginCommands final : public CommandFamily {

@@ -15,6 +15,7 @@
 #include "resources/kinetra/login_resources.h"
 #include "resources/kinetra/select_projector_resources.h"
 #include "simulator/discovery_responder.h"
+#include "resources/kinetra/admin_resources.h"
 #include "tests/console/proj_comm_fixture.h"
 #include "tests/link/link_ui_support.h"
 
@@ -586,27 +587,26 @@ TEST_F(ProjCommTest, LogoutReportsCompletionAndReadsTheLevelAgain) {
     }
 }
 
-TEST_F(ProjCommTest, AdministrationButtonsCheckTheirConditionsBeforeTheirDialogs) {
+TEST_F(ProjCommTest, DefaultLoginLevelsOpenOnlyBelowLevelFive) {
     sim::Projector& projector = Start([](sim::Config& c) { c.loginLevel = 5; });
     drv.Click(IDC_EXTERNAL_ETHERNET_PORT);
     drv.ExpectMessageBox(
         Error("Invalid Access Privilege for Default-Security-Level settings !!\r\n(check login level)"));
     drv.Click(IDC_DEFAULT_LOGIN_LEVELS);
     projector.Update([](sim::Config& c) { c.loginLevel = 4; });
-    drv.ExpectMessageBox(Plain("The Default Login Levels dialog is not built yet."));
+    int opened = 0;
+    drv.OnNextLoop([&] {
+        opened = drv.ActiveWindow()->GetSafeHwnd()->templateId;
+        drv.Click(IDCANCEL);
+    });
     drv.Click(IDC_DEFAULT_LOGIN_LEVELS);
+    EXPECT_EQ(opened, IDD_DEFAULT_LOGIN_LEVELS);
     sim::Fault silence;
     silence.kind = sim::Fault::Silence;
     projector.PushFault(silence);
     drv.ExpectMessageBox(Error("Error while reading the security level !!"));
     drv.Click(IDC_DEFAULT_LOGIN_LEVELS);
-
-    drv.ExpectMessageBox(Plain("The Display Log dialog is not built yet."));
-    drv.Click(IDC_DISPLAY_SYSTEM_LOG);
-    drv.ExpectMessageBox(Plain("The Insert into System Log dialog is not built yet."));
-    drv.Click(IDC_INSERT_SYSTEM_LOG);
-    drv.ExpectMessageBox(Plain("The Projector Ethernet Configuration dialog is not built yet."));
-    drv.Click(IDC_MODIFY_ETHERNET_CONFIG);
+    EXPECT_EQ(drv.LoopDepth(), 0);
 }
 
 TEST_F(ProjCommTest, ShowLogOpensTheLogWindowUntilItIsClosed) {

@@ -18,6 +18,9 @@ constexpr int kPartialLimitSerial = 256;
 constexpr int kPartialMaxRequests = 256;
 constexpr int kFullReadInFlight = 3;
 constexpr int kSettleMs = 10;
+// The answers to the requests still in flight after the end of a full read come at once; this
+// only bounds the wait for a projector that does not answer them.
+constexpr int kInFlightReplyMs = 500;
 constexpr char kReadFailed[] = "ERROR:  Could not get log-file data from projector !!";
 
 const char* TitleOf(int type) {
@@ -162,18 +165,25 @@ bool CDisplayLogDlg::ReadAllLogEntries() {
     if (lib->SendLogFiles(m_logType, kBatchEntries, 1) != kCmd2Ok) return false;
     for (int i = 1; i < kFullReadInFlight; ++i)
         if (lib->SendLogFiles(kLogFilesNextBatch, kBatchEntries, 0) != kCmd2Ok) return false;
+    int inFlight = kFullReadInFlight;
     unsigned long total = 0;
     for (;;) {
         int type = m_logType;
         CString text;
         int entries = 0;
-        if (lib->ReadLogFilesReply(type, text, entries) != kCmd2Ok) return false;
+        const int got = lib->ReadLogFilesReply(type, text, entries);
+        --inFlight;
+        if (got != kCmd2Ok) return false;
         if (type != m_logType) break;
         m_logText += text;
         total += static_cast<unsigned long>(entries);
         if (lib->SendLogFiles(kLogFilesNextBatch, kBatchEntries, 0) != kCmd2Ok) return false;
+        ++inFlight;
     }
-    // The requests still in flight are answered with nothing anyone reads.
+    // The answers still due are taken off the link here, not left for the next command to
+    // mistake for its own reply.
+    for (CProjMsg late; inFlight > 0; --inFlight)
+        if (LinkReceive(&late, kInFlightReplyMs, 1, false) != 1) break;
     FinishRead(total);
     return true;
 }

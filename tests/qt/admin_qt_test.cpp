@@ -1,0 +1,74 @@
+// The Connection page's administration dialogs on the real widgets against the projector
+// simulator over loopback TCP: each laid out whole with what it read, and a screenshot of each.
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/kinetra_sheet.h"
+#include "link/link.h"
+#include "resources/kinetra/admin_resources.h"
+#include "tests/qt/kinetra_qt_fixture.h"
+#include "tests/qt/layout_check.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+using qttest::LayoutFaults;
+
+class AdminQtTest : public qttest::KinetraQtTest {
+protected:
+    void PrepareProjector(sim::Projector& projector) override {
+        projector.Update([](sim::Config& c) {
+            c.loginLevel = 2;
+            c.defaultLevels[1] = 3;
+            c.logs[0x10].push_back("2025-06-15 09:12:44 Douser open, show 3 started\r\n");
+        });
+    }
+    // Runs `action` in whatever loop is running once `ready` holds. Retried on a timer: a
+    // task that posts itself again would keep a loop that pumps until nothing waits (the
+    // progress indicator's) from ever returning.
+    static void When(std::function<bool()> ready, std::function<void()> action) {
+        QTimer::singleShot(5, [ready, action] {
+            if (ready())
+                action();
+            else
+                When(ready, action);
+        });
+    }
+    static bool Shown(int templateId) {
+        fw::Window* w = fw::ForegroundWindow();
+        return w != nullptr && w->templateId == templateId && fwqt::WindowOf(w) != nullptr &&
+               fwqt::WindowOf(w)->isVisible();
+    }
+    // Clicks the page's button, and in the dialog it opens checks the layout, takes the
+    // screenshot and clicks `close`.
+    void OpenAndLook(int button, int templateId, const char* shot, int close) {
+        bool seen = false;
+        When([templateId] { return Shown(templateId); }, [&] {
+            CWnd* dlg = fw::ForegroundWindow()->object;
+            EXPECT_EQ(LayoutFaults(*dlg->GetSafeHwnd()), Texts{}) << shot;
+            const std::string path = std::string(QT_TEST_OUTPUT_DIR) + "/" + shot;
+            std::filesystem::remove(path);
+            EXPECT_TRUE(Top(*dlg)->grab().save(QString::fromStdString(path))) << path;
+            seen = true;
+            QTest::mouseClick(Widget(*dlg, close), Qt::LeftButton);
+        });
+        QTest::mouseClick(Widget(sheet_->ConnectionPage(), button), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return seen && Top(*sheet_)->isEnabled(); })) << shot;
+    }
+};
+
+TEST_F(AdminQtTest, EachAdministrationDialogIsLaidOutWhole) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndOpenTab(0, "Connection"));
+    Settle();
+    OpenAndLook(IDC_MODIFY_ETHERNET_CONFIG, IDD_PROJECTOR_ETHERNET_CONFIG, "admin_ethernet_config.png", IDCANCEL);
+    OpenAndLook(IDC_DEFAULT_LOGIN_LEVELS, IDD_DEFAULT_LOGIN_LEVELS, "admin_default_login_levels.png", IDCANCEL);
+    OpenAndLook(IDC_INSERT_SYSTEM_LOG, IDD_INSERT_SYSTEM_LOG, "admin_insert_system_log.png", IDCANCEL);
+    OpenAndLook(IDC_DISPLAY_SYSTEM_LOG, IDD_DISPLAY_LOG, "admin_display_log.png", IDOK);
+}
+
+}  // namespace

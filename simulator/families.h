@@ -9,10 +9,11 @@
 #include "simulator/commands_ports.h"
 #include "simulator/commands_status.h"
 #include "simulator/commands_timeline.h"
+#include "simulator/commands_bus.h"
 
 namespace sim {
 
 using CommandFamilies = FamilyList<StatusCommands, PortCommands, LoginCommands, MaintenanceCommands, FileCommands,
-                                   DisplayCommands, PatternCommands, TimelineCommands>;
+                                   DisplayCommands, PatternCommands, TimelineCommands, BusCommands>;
 
 }  // namespace sim

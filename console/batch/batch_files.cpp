@@ -28,7 +28,7 @@ constexpr const char* kNeedsAtLeastOne = "ERROR: This batch command needs at lea
 constexpr const char* kNeedsTwo = "ERROR: This batch command needs at least 2 parameters !!";
 
 // Serial links move small chunks so that one message does not hold the line for seconds.
-int ChunkSize() { return LinkIsSerial() == 1 ? 0x800 : 0xF800; }
+int ChunkSize(const BatchLink& link) { return link.isSerial() ? 0x800 : 0xF800; }
 
 void Build(CProjMsg* m, uint8_t type, uint8_t cmd2, uint8_t cmd3) {
     m->m_type = type;
@@ -89,7 +89,7 @@ int CBatchProcessor::DoPutFile(const Tokens& t) {
     progress->SetRange(static_cast<int>(std::min<uint64_t>(size, 0x7FFFFFFF)));
     progress->SetText("Sending " + name + " to the projector...");
     progress->SetPos(0);
-    const int chunk = ChunkSize();
+    const int chunk = ChunkSize(*link_);
     uint64_t sent = 0;
     while (sent < size) {
         const size_t got = std::fread(m.m_data, 1, static_cast<size_t>(chunk), file.f);
@@ -142,7 +142,7 @@ int CBatchProcessor::DoGetFile(const Tokens& t) {
     progress->SetRange(2);
     progress->SetText(receiving);
     progress->SetPos(1);
-    const int chunk = ChunkSize();
+    const int chunk = ChunkSize(*link_);
     uint64_t received = 0;
     for (;;) {
         Build(&m, MSG_TYPE_QUERY, kCmd2UploadData, 0);

@@ -24,7 +24,7 @@ constexpr const char* kRawSend = "ERROR: Could not send \"RawMessage\" !!";
 
 int CBatchProcessor::Exchange(int timeoutMs, uint8_t replyType, const ExchangeTexts& texts) {
     const uint8_t cmd2 = packet_->m_cmd2;
-    const int r = LinkTransact(packet_.get(), timeoutMs);
+    const int r = link_->transact(packet_.get(), timeoutMs);
     if (r == -1) LogLine(LOG_ERROR, texts.sendFailed);
     else if (r != 1) LogLine(LOG_ERROR, texts.noReply);
     else if (packet_->m_type != replyType || packet_->m_cmd2 != cmd2) LogLine(LOG_ERROR, texts.invalid);
@@ -64,7 +64,7 @@ int CBatchProcessor::ParseMessage(const Tokens& t) {
 int CBatchProcessor::DoRawMessage(const Tokens& t) {
     if (!ParseMessage(t)) return 0;
     CProjMsg& m = *packet_;
-    const int r = LinkTransact(&m, rawTimeoutMs_);
+    const int r = link_->transact(&m, rawTimeoutMs_);
     if (r == -1) return LogLine(LOG_ERROR, kRawSend), 0;
     if (r != 1) return LogLine(LOG_ERROR, "ERROR: Invalid (or no) response to \"RawMessage\" !!"), 0;
     // Whatever the reply's type and status.
@@ -87,7 +87,7 @@ int CBatchProcessor::DoRawMessageTimeout(const Tokens& t) {
 
 int CBatchProcessor::DoSendRawMessage(const Tokens& t) {
     if (!ParseMessage(t)) return 0;
-    if (LinkSend(packet_.get(), true) != 0) return 1;
+    if (link_->send(packet_.get(), true) != 0) return 1;
     LogLine(LOG_ERROR, kRawSend);
     return 0;
 }
@@ -170,7 +170,7 @@ int CBatchProcessor::DoRawDspMessage(const Tokens& t) {
     for (size_t i = 0; i < words.size(); ++i)
         for (int k = 0; k < 4; ++k) m.m_data[4 + 4 * i + k] = static_cast<uint8_t>(words[i] >> (8 * k));
     m.SetLength(static_cast<uint16_t>(4 * words.size() + 4));
-    const int r = LinkTransact(&m, kReplyTimeoutMs);
+    const int r = link_->transact(&m, kReplyTimeoutMs);
     constexpr const char* kInvalid = "ERROR: Invalid response to \"RawDspMessage\" !! ";
     if (r == -1) return LogLine(LOG_ERROR, "ERROR: Could not send \"RawDspMessage\" !!"), 0;
     if (r != 1) return LogLine(LOG_ERROR, "ERROR: Invalid (or no) response to \"RawDspMessage\" !!"), 0;

@@ -109,6 +109,13 @@ std::string LastPart(const std::string& path) {
 
 using namespace batch;
 
+const BatchLink& BatchLink::Default() {
+    static const BatchLink link{[](CProjMsg* m, int timeoutMs) { return LinkTransact(m, timeoutMs); },
+                                [](CProjMsg* m, bool flush) { return LinkSend(m, flush); },
+                                [] { return LinkIsSerial() == 1; }};
+    return link;
+}
+
 namespace {
 constexpr const char* kNeedsOne = "ERROR: This batch command needs 1 parameter !!";
 }
@@ -341,7 +348,7 @@ int CBatchProcessor::DoLoop(const Tokens& t) {
     if (t.size() > 1 && !Number(t, 1, 10, &n)) return 0;
     if (n == 0) LogLine(LOG_PROGRAM_INFO, StrPrintf("Completed loop %d", loopCount_));
     else LogLine(LOG_PROGRAM_INFO, StrPrintf("Completed loop %d of %u", loopCount_, n));
-    if (n == static_cast<uint32_t>(loopCount_)) return 1;
+    if (n == static_cast<uint32_t>(loopCount_) || batchFile_ == nullptr) return 1;
     std::rewind(batchFile_);
     lineNumber_ = 0;
     ++loopCount_;
@@ -356,6 +363,7 @@ int CBatchProcessor::DoBatchFile(const Tokens& t) {
         return 0;
     }
     auto nested = std::make_unique<CBatchProcessor>(t[1], stopOnError_, runState_, batchLog_, depth_ + 1);
+    nested->SetLink(link_);
     return nested->Run() == 1 ? 1 : 0;
 }
 

@@ -4,6 +4,7 @@
 // waits through the link host's progress indicator, which lets the windows run.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -49,6 +50,15 @@ private:
 
 }  // namespace batch
 
+// How the interpreter reaches the projector: the link layer's transact and send, or a script.
+struct BatchLink {
+    std::function<int(CProjMsg*, int timeoutMs)> transact;  // 1 a reply, -1 not sent, -2 no valid reply
+    std::function<int(CProjMsg*, bool flushInput)> send;     // non-zero when every byte was written
+    std::function<bool()> isSerial;
+    // The open link of the link layer.
+    static const BatchLink& Default();
+};
+
 // A DSP message as the projector's signal processor uses it (inside CMD2 code 0x99).
 class CDspMessage {
 public:
@@ -87,6 +97,8 @@ public:
     const CDspMessage& Dsp() const { return *dsp_; }
 
     static const std::vector<Keyword>& KeywordTable();
+    // Before Run; nested files use the same.
+    void SetLink(const BatchLink* link) { link_ = link; }
 
 protected:
     // A transfer without an end stops after this many bytes.
@@ -134,6 +146,7 @@ private:
     int DoRenameFile(const Tokens& t);
     int DoFileAttributes(const Tokens& t);
 
+    const BatchLink* link_ = &BatchLink::Default();
     BatchRunState* runState_;
     bool stopOnError_;
     bool defaultStopOnError_;

@@ -31,7 +31,9 @@ TEST(BatchTokens, SplitsQuotesAndComments) {
         SCOPED_TRACE(c.line);
         std::vector<std::string> tokens;
         EXPECT_EQ(batch::Tokenize(c.line, &tokens), c.result);
-        if (c.result == TokenizeResult::Ok) EXPECT_EQ(tokens, c.tokens);
+        if (c.result == TokenizeResult::Ok) {
+            EXPECT_EQ(tokens, c.tokens);
+        }
     }
 }
 
@@ -63,7 +65,9 @@ TEST(BatchNumbers, HexDecimalAndNoDigit) {
         SCOPED_TRACE(c.token);
         uint32_t v = 99;
         EXPECT_EQ(batch::ParseNumber(c.token, c.base, &v), c.ok);
-        if (c.ok) EXPECT_EQ(v, c.value);
+        if (c.ok) {
+            EXPECT_EQ(v, c.value);
+        }
     }
 }
 

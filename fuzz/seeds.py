@@ -35,6 +35,18 @@ def control(piece, serial=False, timeout=0, reader=0):
     return bytes([piece | (8 if serial else 0) | (timeout << 4) | (reader << 4)])
 
 
+def image_input(flags, parameter, image, replies=b""):
+    """The input of flash_images: control, parameter, the file's length, the file, the replies."""
+    return bytes([flags, parameter]) + len(image).to_bytes(2, "little") + image + replies
+
+
+def pattern(n):
+    return bytes((i * 13 + (i >> 8)) & 0xFF for i in range(n))
+
+
+FLASH_ACK = frame(3, 0x83, 0x00)
+
+
 VERSION = frame(5, 0x62, 0x01, le32(0x08000092))
 NACK = frame(1, 0x62, 0x00, bytes([0x02, 0x00]))
 RATE_OK = bytes([0x03, 0x42, 0x00, 0x00, 0x00, 0x42])
@@ -99,21 +111,68 @@ SEEDS = {
         "value_outside_key": b'lumora-settings 1\ndword "A" 1\n',
         "other_version": b"lumora-settings 2\n",
     },
-    "batch_lines": {
-        "language": b"\x00; Lumora Cinema(TM) Batch File\r\nSTOP_ON_ERROR\nNO_STOP_ON_ERROR ; comment\n"
-        b"DELAY 1001\nLOOP 2\n\"DELAY\" \"0\"x\nDEFAULT_STOP_ON_ERROR\nCLEAR_LOG_WINDOW\nDELAY \"1\nCD \\\n\x00",
-        "raw": b"\x01RAW_MESSAGE 4 62 01 00 00\nEXPECTED_RECEIVED_MESSAGE 5 62 1 4 0 1 2 3 4\n"
-        b"SEND_RAW_MESSAGE 2,10,0,1,0,7\nEXPECTED_RECEIVED_MESSAGE 2 10 0\nRAW_MESSAGE_TIMEOUT 0\n\x00"
-        + frame(5, 0x62, 0x01, bytes([1, 2, 3, 4])),
-        "dsp": b"\x05RAW_DSP_MESSAGE 7 8 2 AABBCCDD 11\nEXPECTED_RECEIVED_DSP_MESSAGE 7 8 2 AABBCCDD 11\n"
-        b"RAW_DSP_MESSAGE 1 2 0\n\x00"
-        + frame(3, 0x99, 0, bytes([7, 8, 2, 0, 0xDD, 0xCC, 0xBB, 0xAA, 0x11, 0, 0, 0]))
-        + frame(3, 0x99, 0, bytes([1, 2, 5, 0])),
-        "iic": b"\x0eIIC_WRITE 50 02 AA BB\nIIC_READ 50 1 02 3 VERIFY AA BB 55\nIIC_READ 50 0 4\n\x00"
-        + frame(3, 0x14, 0) + frame(5, 0x14, 0, bytes([0x50, 3, 0xAA, 0xBB, 0x55])) + frame(5, 0x14, 0, bytes([0x50, 9, 1])),
-        "files": b"\x06RENAME_FILE a b\nFILE_ATTRIBUTES RHSA f\nFILE_ATTRIBUTES rh f\nPUT_FILE x\n\x00"
-        + frame(3, 0x81, 0) + frame(3, 0x85, 2),
+    "flash_images": {
+        "image_installed": image_input(7, 0x04, pattern(300), frame(5, 0x68, 0x20, b"\x02")
+        + frame(3, 0x82, 0x00) + FLASH_ACK + frame(3, 0x84, 0x00)),
+        "serial_three_pieces": image_input(5 | 8, 0x03, pattern(2 * 2048 + 5), frame(3, 0x82, 0x00)
+        + frame(3, 0x83, 0x00) * 3 + frame(3, 0x84, 0x00)),
+        "stream_breaks": image_input(6 | 8, 0x01, pattern(5 * 2048), frame(3, 0x82, 0x00)
+        + frame(3, 0x83, 0x00) * 2 + frame(3, 0x83, 0x01) * 3),
+        "install_refused": image_input(7, 0x00, pattern(10), frame(3, 0x82, 0x00) + frame(3, 0x83, 0x00)
+        + frame(3, 0x84, 0x03)),
+        "unknown_type": image_input(7, 0x10, pattern(10)),
+        "file_short": image_input(7 | 0x20, 0x30, pattern(100)),
+        "file_empty": image_input(7, 0x00, b""),
+        "edid_written": image_input(7 | 0x10, 0, pattern(128), frame(3, 0x8F, 0x00)),
+        "edid_wrong_size_status": image_input(3 | 0x10, 0, pattern(256), frame(3, 0x8F, 0x04)),
+        "edid_nack": image_input(7 | 0x10, 0, pattern(256), frame(1, 0x8F, 0x00, b"\x20\x00")),
+        "edid_255_bytes": image_input(7 | 0x10, 0, pattern(255), frame(3, 0x8F, 0x00)),
+        "edid_short": image_input(7 | 0x10 | 0x20, 0, pattern(127)),
     },
+}
+
+
+def block(length, **bytes_):
+    """A status block of `length` bytes, zero but for the bytes given as b<index>=value."""
+    data = bytearray(length)
+    for key, value in bytes_.items():
+        data[int(key[1:])] = value
+    return bytes(data)
+
+
+# The status blocks and extended statuses of the Sys-Status page's tests (the reply data).
+SEEDS["sys_status_text"] = {
+    "all_clear": block(76, b14=25, b69=1),
+    "summary_events": block(76, b0=0x05, b1=0x03, b2=0x1F, b14=25),
+    "enclosure_tampered": block(76, b7=0x47, b14=25),
+    "board_other_lines": block(76, b4=0x40, b6=0x80, b8=0x41, b9=0x21, b14=0x80),
+    "macros": block(76, b20=1, b28=0x80, b14=126),
+    "no_smpte": block(47, b0=0x02, b14=25),
+    "extended_no_formatter": block(68, b48=0x13, b53=0x80, b67=0x81, b14=0xC9),
+    "frame_rate_only": block(70, b68=0xFF, b69=0x05),
+    "colour_bit_edges": block(76, b51=0x18, b59=0x08, b60=0x01, b63=0x08, b73=0x10),
+    "short": block(10, b0=0x08, b9=0x80),
+    "every_bit": bytes([0xFF] * 14 + [25] + [0xFF] * 61),
+    "extended_six": bytes([0x00, 0x01, 0xA2, 0x3B, 0xFF, 0x05]),
+    "extended_past_999": bytes([0x11] * 1004),
+    "ad_readings": b"".join(v.to_bytes(2, "little") for v in (65535, 0, 32768, 1, 21845, 43690, 10923, 54613)),
+}
+
+# The batch interpreter: control byte, lines up to a zero byte, then the replies.
+SEEDS["batch_lines"] = {
+    "language": b"\x00; Lumora Cinema(TM) Batch File\r\nSTOP_ON_ERROR\nNO_STOP_ON_ERROR ; comment\n"
+    b"DELAY 1001\nLOOP 2\n\"DELAY\" \"0\"x\nDEFAULT_STOP_ON_ERROR\nCLEAR_LOG_WINDOW\nDELAY \"1\nCD \\\n\x00",
+    "raw": b"\x01RAW_MESSAGE 4 62 01 00 00\nEXPECTED_RECEIVED_MESSAGE 5 62 1 4 0 1 2 3 4\n"
+    b"SEND_RAW_MESSAGE 2,10,0,1,0,7\nEXPECTED_RECEIVED_MESSAGE 2 10 0\nRAW_MESSAGE_TIMEOUT 0\n\x00"
+    + frame(5, 0x62, 0x01, bytes([1, 2, 3, 4])),
+    "dsp": b"\x05RAW_DSP_MESSAGE 7 8 2 AABBCCDD 11\nEXPECTED_RECEIVED_DSP_MESSAGE 7 8 2 AABBCCDD 11\n"
+    b"RAW_DSP_MESSAGE 1 2 0\n\x00"
+    + frame(3, 0x99, 0, bytes([7, 8, 2, 0, 0xDD, 0xCC, 0xBB, 0xAA, 0x11, 0, 0, 0]))
+    + frame(3, 0x99, 0, bytes([1, 2, 5, 0])),
+    "iic": b"\x0eIIC_WRITE 50 02 AA BB\nIIC_READ 50 1 02 3 VERIFY AA BB 55\nIIC_READ 50 0 4\n\x00"
+    + frame(3, 0x14, 0) + frame(5, 0x14, 0, bytes([0x50, 3, 0xAA, 0xBB, 0x55])) + frame(5, 0x14, 0, bytes([0x50, 9, 1])),
+    "files": b"\x06RENAME_FILE a b\nFILE_ATTRIBUTES RHSA f\nFILE_ATTRIBUTES rh f\nPUT_FILE x\n\x00"
+    + frame(3, 0x81, 0) + frame(3, 0x85, 2),
 }
 
 for target, seeds in SEEDS.items():

@@ -3,10 +3,12 @@
 // its commands_<family>.h/.cpp (see command_family.h) and one entry here.
 #include "simulator/commands_display.h"
 #include "simulator/commands_files.h"
+#include "simulator/commands_inputs.h"
 #include "simulator/commands_login.h"
 #include "simulator/commands_maintenance.h"
 #include "simulator/commands_pattern.h"
 #include "simulator/commands_ports.h"
+#include "simulator/commands_security.h"
 #include "simulator/commands_status.h"
 #include "simulator/commands_timeline.h"
 #include "simulator/commands_bus.h"
@@ -14,6 +16,7 @@
 namespace sim {
 
 using CommandFamilies = FamilyList<StatusCommands, PortCommands, LoginCommands, MaintenanceCommands, FileCommands,
-                                   DisplayCommands, PatternCommands, TimelineCommands, BusCommands>;
+                                   SecurityCommands, DisplayCommands, PatternCommands, TimelineCommands,
+                                   InputsCommands, BusCommands>;
 
 }  // namespace sim

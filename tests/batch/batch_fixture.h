@@ -46,6 +46,7 @@ public:
     }
     void MessageBox(const std::string&) override {}
     void ErrorBox(const std::string&, const std::string&) override {}
+    bool AskYesNo(const std::string&) override { return false; }
     bool QuitRequested() override { return false; }
 
     std::vector<std::string> events;

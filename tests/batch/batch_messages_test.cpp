@@ -315,3 +315,30 @@ TEST_F(BatchMessageTest, RenameAndAttributes) {
 
 }  // namespace
 }  // namespace batchtest
+
+namespace batchtest {
+namespace {
+
+// The example files of the tree run to their end against the simulator.
+TEST_F(BatchMessageTest, ExampleFiles) {
+    const std::string dir = LUMORA_BATCH_EXAMPLES;
+    EXPECT_EQ(RunBatch(dir + "/iic_and_dsp.bf", false), 1);
+    const auto l = Lines();
+    EXPECT_EQ(std::count(l.begin(), l.end(), "IIC Read from SlaveAddr 0x50 [ 00 ]: 5A A5 "), 2);
+    EXPECT_EQ(std::count(l.begin(), l.end(), "Received DSP Response Message: 01 02 0001  12345678"), 2);
+    EXPECT_EQ(l.back(), "****** END BATCH-FILE: " + dir + "/iic_and_dsp.bf ******");
+    for (const std::string& line : l) {
+        if (line.rfind("***BATCH***", 0) == 0) continue;
+        EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
+    }
+
+    Sim().Fs()->AddFile("\\SETUP.TXT", {1, 2, 3});
+    ClearLog();
+    EXPECT_EQ(RunBatch(dir + "/rename_and_attributes.bf", true), 1);
+    EXPECT_EQ(Sim().Fs()->File("\\SETUP.TXT")->attributes, 0);
+    EXPECT_EQ(Lines()[3], "The object \\SETUP.TXT was renamed to \\SETUP.OLD");
+    EXPECT_EQ(Lines().size(), 11u);
+}
+
+}  // namespace
+}  // namespace batchtest

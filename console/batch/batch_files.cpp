@@ -57,9 +57,13 @@ int CBatchProcessor::DoPutFile(const Tokens& t) {
     std::setvbuf(file.f, nullptr, _IONBF, 0);
     struct stat info;
     struct tm utc;
+    if (::fstat(fileno(file.f), &info) != 0 || !S_ISREG(info.st_mode))
+        return LogLine(LOG_ERROR, "File could not be opened !!\r\n" + path), 0;
     if (::stat(PcPath(path).c_str(), &info) != 0 || gmtime_r(&info.st_mtime, &utc) == nullptr)
         return LogLine(LOG_ERROR, "Could not get file date/time !!\r\n" + path), 0;
     const uint64_t size = static_cast<uint64_t>(info.st_size);
+    // The select message holds the size in 32 bits.
+    if (size > 0xFFFFFFFFull) return LogLine(LOG_ERROR, "ERROR: File larger than 4 GiB !!\r\n" + path), 0;
     CProjMsg& m = *packet_;
     Build(&m, MSG_TYPE_SET, kCmd2DownloadFileSelect, 0);
     const int year = utc.tm_year + 1900;

@@ -210,6 +210,7 @@ void CBatchProcessor::LogLine(int level, const std::string& text) {
 }
 
 int CBatchProcessor::Run() {
+    if (batchFile_ != nullptr) std::fclose(batchFile_);
     batchFile_ = std::fopen(PcPath(filePath_).c_str(), "rb");
     if (batchFile_ == nullptr) {
         LogLine(LOG_ERROR, filePath_ + " could not be opened for batch processing !!");

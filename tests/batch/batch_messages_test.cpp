@@ -206,11 +206,11 @@ TEST_F(BatchMessageTest, PutFileInChunks) {
     const std::string dosPath = dir_ + "\\x.bin";
     Check({"TCP chunks", nullptr,
            {"PUT_FILE " + dosPath + " 21", "PUT_FILE " + Path("empty.bin"), "PUT_FILE " + dir_ + "/",
-            "PUT_FILE " + Path("none.bin")},
+            "PUT_FILE " + Path("none.bin"), "PUT_FILE " + dir_},
            {Select(70000, 0x21, "x.bin"), Frame(2, 0x88, 0, Bytes(data.begin(), data.begin() + 63488)),
             Frame(2, 0x88, 0, Bytes(data.begin() + 63488, data.end())), Select(0, 0, "empty.bin")},
            {"File sent to the projector: " + dosPath, "File sent to the projector: " + Path("empty.bin"),
-            Err("File could not be opened !!\r\n" + Path("none.bin"))}});
+            Err("File could not be opened !!\r\n" + Path("none.bin")), Err("File could not be opened !!\r\n" + dir_)}});
     EXPECT_EQ(Sim().Fs()->File("\\x.bin")->bytes, data);
     const auto shown = std::find(host_.events.begin(), host_.events.end(), "text Sending x.bin to the projector...");
     ASSERT_NE(shown, host_.events.end());
@@ -267,6 +267,15 @@ TEST_F(BatchMessageTest, GetFile) {
     ASSERT_EQ(chdir(cwd), 0);
     EXPECT_EQ(r, 1);
     EXPECT_EQ(Read(Path("DATA.BIN")), std::string(data.begin(), data.end()));
+
+    // A serial link asks for 2048 bytes at a time.
+    Fresh(LINK_SERIAL);
+    Sim().Fs()->AddFile("\\S.BIN", Bytes(data.begin(), data.begin() + 5000));
+    EXPECT_EQ(RunLines({"GET_FILE \\S.BIN " + Path("s.bin")}), 1);
+    const Bytes serialAsk = Frame(4, 0x8A, 0, {0x00, 0x08});
+    EXPECT_EQ(Requests(), (std::vector<Bytes>{Frame(2, 0x89, 0, cmd2sim::Data("\\S.BIN")), serialAsk, serialAsk,
+                                              serialAsk, serialAsk}));
+    EXPECT_EQ(Read(Path("s.bin")), std::string(data.begin(), data.begin() + 5000));
 }
 
 // A processor whose endless transfer ends early, to show the bound without 4 GiB of traffic.

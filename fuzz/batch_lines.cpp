@@ -3,6 +3,7 @@
 // batch lines up to the first zero byte, then the replies. Keywords that reach PC files are
 // left out, so that nothing is read or written outside the input.
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <set>
 #include <string>
@@ -17,6 +18,12 @@ namespace {
 const std::set<std::string>& PcFileKeywords() {
     static const std::set<std::string> k = {"BATCHFILE", "BATCH_LOG_FILE", "PUT_FILE", "GET_FILE"};
     return k;
+}
+
+// A long DELAY steps through every second of it: a few of them would outlast the fuzzer's
+// time-out per input without finding anything.
+bool LongDelay(const std::vector<std::string>& tokens) {
+    return tokens.size() > 1 && tokens[0] == "DELAY" && std::strtoull(tokens[1].c_str(), nullptr, 10) > 100000;
 }
 
 }  // namespace
@@ -57,7 +64,9 @@ LUMORA_FUZZ_TARGET(batch_lines) {
         size_t chars = 0;
         for (const std::string& tok : tokens) chars += tok.size();
         FUZZ_CHECK(chars <= line.size());
-        if (t == batch::TokenizeResult::Ok && !tokens.empty() && PcFileKeywords().count(tokens[0]) != 0) continue;
+        if (t == batch::TokenizeResult::Ok && !tokens.empty() &&
+            (PcFileKeywords().count(tokens[0]) != 0 || LongDelay(tokens)))
+            continue;
         const int ok = processor.ProcessLine(line);
         FUZZ_CHECK(ok == 0 || ok == 1);
         if (t != batch::TokenizeResult::Ok) FUZZ_CHECK(ok == 0);

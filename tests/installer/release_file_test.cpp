@@ -381,7 +381,9 @@ TEST_F(ReleaseModelTest, TheSimulatorsDefaultReleaseNamesTheVersionsItReports) {
         SCOPED_TRACE(slot);
         EXPECT_TRUE(release.m_releaseVersions[slot].valid);
         auto it = sim.versions.find(code);
-        if (it != sim.versions.end()) EXPECT_EQ(release.m_releaseVersions[slot].value, it->second);
+        if (it != sim.versions.end()) {
+            EXPECT_EQ(release.m_releaseVersions[slot].value, it->second);
+        }
     }
     EXPECT_EQ(release.m_newReleaseVersion.value, sim.versions.at(0x01));
 }

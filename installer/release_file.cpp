@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "framework/app.h"
 #include "installer/release_installation.h"
@@ -143,6 +146,7 @@ public:
     explicit LineReader(int fd) : fd_(fd), buffer_(kBlock) {}
 
     Result Next(std::string_view& line) {
+        if (failed_) return Error;
         for (;;) {
             const char* start = buffer_.data() + pos_;
             const size_t unread = end_ - pos_;
@@ -164,20 +168,25 @@ public:
             pos_ = 0;
             end_ = unread;
             const ssize_t n = Read(buffer_.data() + end_, buffer_.size() - end_);
-            if (n < 0) return Error;
+            if (n < 0) {
+                failed_ = true;
+                return Error;
+            }
             if (n == 0) eof_ = true;
             end_ += static_cast<size_t>(n);
         }
     }
 
-    // Nothing at all in the file.
+    // Nothing at all in the file (a file that cannot be read is not empty: its first line
+    // reports the error).
     bool Empty() {
-        if (end_ == 0 && !eof_) {
+        if (end_ == 0 && !eof_ && !failed_) {
             const ssize_t n = Read(buffer_.data(), buffer_.size());
-            if (n <= 0) eof_ = true;
+            if (n < 0) failed_ = true;
+            else if (n == 0) eof_ = true;
             else end_ = static_cast<size_t>(n);
         }
-        return end_ == 0;
+        return end_ == 0 && !failed_;
     }
 
 private:
@@ -199,6 +208,7 @@ private:
     std::vector<char> buffer_;
     size_t pos_ = 0, end_ = 0;
     bool eof_ = false;
+    bool failed_ = false;
 };
 
 class FileCloser {

@@ -175,6 +175,23 @@ SEEDS["batch_lines"] = {
     + frame(3, 0x81, 0) + frame(3, 0x85, 2),
 }
 
+# The release files of the installer's tests, and lines the grammar treats in its own ways.
+RELEASE_FILES = os.path.join(HERE, "..", "tests", "installer", "release_files")
+HEADER = b"; Lumora Cinema(R) Release Installation File\n"
+SEEDS["release_file"] = {
+    name.replace(".lumoracinema", ""): open(os.path.join(RELEASE_FILES, name), "rb").read()
+    for name in sorted(os.listdir(RELEASE_FILES))
+}
+SEEDS["release_file"].update({
+    "modular_flash_and_quotes": HEADER + b'NEW_RELEASE 8.1.50 "a b"\nFLASH SXGA_PLUS_MAIN_APP "x;y.bin"\n'
+    b'EXECUTABLE_FILE INTF_FPGA_1 "" \\a"b c"\nVERIFY FFIB_START_CPLD_FPGA\r\nEND_NEW_RELEASE\nCLEANUP\n'
+    b'DELETE_FILE \\x#y\n',
+    "long_comment_line": HEADER + b"NEW_RELEASE 1.0.0\n;" + b"c" * 9998 + b"\n;" + b"c" * 9999 + b"DELETE_FILE \\a\n",
+    "versions_at_their_limits": HEADER + b"RELEASE_INSTALLATION_VERSION 255.255.28\nNEW_RELEASE 255.255.65535\n"
+    b"VERSION FFIB_LVDS_SAT_FPGA 0.0.0\nPREV_RELEASE +1.-0.2x\nVERSION PROC_FPGA 1.2.65536\n",
+    "nul_and_unclosed_quote": HEADER + b"NEW_RELEASE 1.0.0\nDIRECTORY \\a\x00\"\nFILE 0 \"a b\n",
+})
+
 for target, seeds in SEEDS.items():
     folder = os.path.join(HERE, "corpus", target)
     shutil.rmtree(folder, ignore_errors=True)

@@ -362,11 +362,12 @@ bool StartTclConsole() {
         DeleteInterp(interp);
         return true;
     }
-    // As wish runs it: the script is argv0 and has no arguments, so tkcon starts its console.
+    // As wish runs it: the script is argv0, so tkcon starts its console; "-exec {}" makes it
+    // evaluate in this interpreter, where the projector commands are, not in a slave of its own.
     const std::string script = TkconScriptPath();
     a.setVar(interp, "argv0", script.c_str(), TCL_GLOBAL_ONLY);
-    a.setVar(interp, "argv", "", TCL_GLOBAL_ONLY);
-    a.setVar(interp, "argc", "0", TCL_GLOBAL_ONLY);
+    a.setVar(interp, "argv", "-exec {}", TCL_GLOBAL_ONLY);
+    a.setVar(interp, "argc", "2", TCL_GLOBAL_ONLY);
     if (SourceFile(interp, script) == TCL_ERROR) ShowResult(interp);
     // The console's interpreter lives as long as the program.
     if (g_tkEnabled) RunTkLoop(interp);

@@ -199,4 +199,25 @@ TEST(TclLibraries, AllOrNothing) {
     EXPECT_TRUE(libs.Loaded());
 }
 
+// The example script of the tree, as a user runs it.
+TEST_F(TclBridgeTest, ExampleVersionCheck) {
+    const std::string script = std::string(LUMORA_TCL_SCRIPTS) + "/version_check.tcl";
+    AnswerOnce(0x62, kVersionReply);
+    RunTclScript(script);
+    AnswerOnce(0x62, Frame(5, 0x62, 0x01, {0x93, 0x00, 0x00, 0x08}));
+    RunTclScript(script);
+    // The first query goes unanswered, the second is answered as before.
+    Push(sim::Fault::Silence);
+    RunTclScript(script);
+    EXPECT_EQ(ScriptLines(),
+              (Lines_{"Version reply: Received Message: " + Spaced(kVersionReply), "Version check: passed",
+                      "Version reply: Received Message: " + Spaced(Frame(5, 0x62, 0x01, {0x93, 0x00, 0x00, 0x08})),
+                      "Version check: ERROR: This \"ExpectedMessage\" Failed - The \"ReceivedMessage\" DATA does "
+                      "not match \"ExpectedMessage\" DATA",
+                      cmd2sim::kNoReplyTimeout,
+                      "Version reply: ERROR: This \"RawMessage\" Failed - Communication error",
+                      "Version check: ERROR: This \"ExpectedMessage\" Failed - The \"ReceivedMessage\" DATA does "
+                      "not match \"ExpectedMessage\" DATA"}));
+}
+
 }  // namespace

@@ -163,6 +163,22 @@ TEST_F(TclBridgeTest, TkWithoutDisplayShowsWhy) {
     EXPECT_EQ(Lines(), Lines_{});
 }
 
+// Tk for real, only where a display is offered for it (LUMORA_TK_DISPLAY=:99 under Xvfb): the
+// script's window takes clicks, the program's own tasks run meanwhile, and the run ends when the
+// script destroys its main window.
+TEST_F(TclBridgeTest, TkScriptRunsUntilItsWindowIsGone) {
+    const char* display = getenv("LUMORA_TK_DISPLAY");
+    if (!display) GTEST_SKIP() << "LUMORA_TK_DISPLAY names no display";
+    setenv("DISPLAY", display, 1);
+    tclbridge::SetTkEnabled(true);
+    fw::PostTask([] { LinkLog(LOG_PROGRAM_INFO, "program task"); });
+    RunTclScript(Write("tk.tcl",
+                       "button .b -text Go -command {AddLogEntry pressed}\n"
+                       "pack .b\n"
+                       "after 50 {.b invoke; after 50 {AddLogEntry closing; destroy .}}\n"));
+    EXPECT_EQ(ScriptLines(), (Lines_{"program task", "pressed", "closing"}));
+}
+
 TEST_F(TclBridgeTest, ScriptButtonOffersTclFiles) {
     const std::string script = Write("button.tcl", "AddLogEntry from the button\n");
     drv.ExpectFileDialog({.save = false, .filter = "Tcl/Tk Files (*.tcl)|*.tcl|All Files (*.*)|*.*||",

@@ -228,10 +228,14 @@ int MessageCommand(MsgKind kind, Tcl_Interp* interp, int argc, const char** argv
         SetResult(interp, "");
         return TCL_OK;
     }
+    static const char kHex[] = "0123456789ABCDEF";
     std::string text = "Received Message: ";
     text.reserve(text.size() + static_cast<size_t>(frame) * 3);
     const uint8_t* p = msg->Frame();
-    for (int i = 0; i < frame; ++i) text += Printf("%02X ", p[i]);
+    for (int i = 0; i < frame; ++i) {
+        const char b[3] = {kHex[p[i] >> 4], kHex[p[i] & 15], ' '};
+        text.append(b, 3);
+    }
     SetResult(interp, text);
     return TCL_OK;
 }

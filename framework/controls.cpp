@@ -153,6 +153,16 @@ void CEdit::AppendText(const std::string& text, int dropBytes) {
     fw::GetBackend().EditAppended(*w, dropped, text);
 }
 
+int CEdit::GetLineCount() const { return m_ws != nullptr ? fw::EditLineCount(*m_ws) : 1; }
+
+void CEdit::LineScroll(int lines) {
+    if (m_ws == nullptr) return;
+    const int line = std::clamp(m_ws->firstVisibleLine + lines, 0, fw::EditLineCount(*m_ws) - 1);
+    if (line == m_ws->firstVisibleLine) return;
+    m_ws->firstVisibleLine = line;
+    fw::Notify(*m_ws, Change::Scroll);
+}
+
 // --- CListCtrl -----------------------------------------------------------------------------
 
 bool CListCtrl::AcceptsKind(Kind kind) const { return kind == Kind::ListView; }

@@ -267,6 +267,10 @@ bool CanTakeFocus(const Window* w) {
     return IsAlive(w) && DescribeKind(w->kind).focusable && IsEffectivelyVisible(w) && IsEffectivelyEnabled(w);
 }
 
+int EditLineCount(const Window& edit) {
+    return 1 + static_cast<int>(std::count(edit.text.begin(), edit.text.end(), '\n'));
+}
+
 Window* FirstFocusable(Window* dialog) {
     if (dialog == nullptr) return nullptr;
     for (auto& child : dialog->children) {

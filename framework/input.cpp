@@ -30,8 +30,18 @@ unsigned KeyOf(std::string_view ch) {
     return 0;
 }
 
+// What the edit takes of the user's text: an upper-case edit takes its letters as capitals.
+std::string Taken(const Window& w, std::string_view text) {
+    std::string out(text);
+    if (w.style & ES_UPPERCASE)
+        for (char& c : out)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
 // Replaces the edit's selection with `text` (the caret after it) and reports the change.
-void ReplaceSelection(Window* w, std::string_view text) {
+void ReplaceSelection(Window* w, std::string_view typed) {
+    const std::string text = Taken(*w, typed);
     const int size = static_cast<int>(w->text.size());
     const int s = std::clamp(std::min(w->selStart, w->selEnd), 0, size);
     const int e = std::clamp(std::max(w->selStart, w->selEnd), 0, size);
@@ -93,7 +103,7 @@ void Type(Window& edit, std::string_view text, bool replaceAll) {
                 if ((b < s || b >= e) && (static_cast<unsigned char>(w->text[static_cast<std::size_t>(b)]) & 0xC0) != 0x80) ++chars;
             if (chars >= w->textLimit) break;
         }
-        w->text.replace(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s), text.substr(i, n));
+        w->text.replace(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s), Taken(*w, text.substr(i, n)));
         w->selStart = w->selEnd = s + static_cast<int>(n);
         i += n;
         Notify(*w, Change::Text);
@@ -144,7 +154,7 @@ void SetEditSelection(Window& edit, int start, int end) {
 
 void SetEditText(Window& edit, const std::string& text, int caret) {
     Window* w = &edit;
-    w->text = text;
+    w->text = Taken(*w, text);
     w->selStart = w->selEnd = std::clamp(caret, 0, static_cast<int>(text.size()));
     Notify(*w, Change::Text);
     SendEvent(*w, EV_EDIT_UPDATE);
@@ -170,6 +180,14 @@ void DoubleClick(Window& control, int index) {
 
 void Scroll(Window& slider, int pos) {
     Window* w = &slider;
+    if (w->kind == Kind::Edit) {
+        // The scroll bar moves the text only: no focus, no event.
+        const int line = std::clamp(pos, 0, EditLineCount(*w) - 1);
+        if (line == w->firstVisibleLine) return;
+        w->firstVisibleLine = line;
+        Notify(*w, Change::Scroll);
+        return;
+    }
     Focus(*w);
     if (!IsAlive(w)) return;
     w->pos = std::clamp<int32_t>(pos, std::min(w->lower, w->upper), std::max(w->lower, w->upper));

@@ -78,7 +78,7 @@ constexpr int kCmd2TimeoutKeyTransferStep3Ms = 5000;
 constexpr int kCmd2TimeoutFormatFileSystemMs = 5000;
 constexpr int kCmd2TimeoutSystemResetMs = 5000;
 constexpr int kCmd2TimeoutVerticalFrequencyReplyMs = 9000;  // the reader
-constexpr int kCmd2FlashInstallRoundMs = 1000;              // one receive round of the install wait
+constexpr int kCmd2LongWaitRoundMs = 1000;  // one receive round of a wait for a late reply (CMD2_FLASH_INSTALL too)
 
 // The separate readers poll a TCP header without sleeping and let the link log a time-out.
 constexpr int kCmd2ReplyPollMs = 0;

@@ -12,11 +12,13 @@
 #include "link/cmd2_display.h"
 #include "link/cmd2_family.h"
 #include "link/cmd2_files.h"
+#include "link/cmd2_flash.h"
 #include "link/cmd2_filesys.h"
 #include "link/cmd2_login.h"
 #include "link/cmd2_maintenance.h"
 #include "link/cmd2_pattern.h"
 #include "link/cmd2_ports.h"
+#include "link/cmd2_security.h"
 #include "link/cmd2_status.h"
 #include "link/cmd2_timeline.h"
 
@@ -26,6 +28,8 @@ class CCmd2Protocol : public Cmd2StatusCommands,
                       public Cmd2MaintenanceCommands,
                       public Cmd2FileCommands,
                       public Cmd2FileSysCommands,
+                      public Cmd2SecurityCommands,
+                      public Cmd2FlashCommands,
                       public Cmd2DisplayCommands,
                       public Cmd2PatternCommands,
                       public Cmd2TimelineCommands {

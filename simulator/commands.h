@@ -1,5 +1,8 @@
 #pragma once
 // Small builders shared by the simulator's built-in command answers.
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -66,6 +69,13 @@ inline std::optional<uint8_t> NoSet(const Frame&) { return std::nullopt; }
 inline std::vector<uint8_t> Le16(uint16_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
 inline void AppendLe32(std::vector<uint8_t>* out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// How long the simulator waits for projectorMs of a long operation (see
+// MaintenanceState::longOperationScale).
+inline int LongOperationMs(const Config& c, double projectorMs) {
+    const double ms = std::max(0.0, projectorMs * c.longOperationScale);
+    return ms >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(std::lround(ms));
 }
 
 }  // namespace sim::detail

@@ -213,7 +213,7 @@ void TestDriver::DoubleClick(int id, int index) {
 void TestDriver::Scroll(int id, int pos) {
     Window* w = Usable(Find(ForegroundWindow(), id, "scroll"), "scroll");
     if (w == nullptr) return;
-    if (w->kind != Kind::Slider) {
+    if (w->kind != Kind::Slider && !(w->kind == Kind::Edit && (w->style & ES_MULTILINE))) {
         Fail("scroll control " + std::to_string(id) + ": a control of kind " + KindName(w->kind) + " does not scroll");
         return;
     }

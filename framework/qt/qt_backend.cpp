@@ -33,8 +33,25 @@ namespace {
 // Loops of message boxes and file dialogs: they end when the application quits.
 std::vector<QEventLoop*> g_boxLoops;
 
-// Return and Esc go to PreTranslateMessage of the focused control and the windows around it
-// before the control itself sees them, as every key does on Windows.
+// The VK code a key press has for PreTranslateMessage: Return, Esc, the function keys, digits
+// (those of the numeric keypad apart), letters, Delete and Backspace; 0 for a key without one,
+// which still counts as a key pressed.
+unsigned MessageKey(const QKeyEvent& key) {
+    const int k = key.key();
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) return VK_RETURN;
+    if (k == Qt::Key_Escape) return VK_ESCAPE;
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return VK_F1 + static_cast<unsigned>(k - Qt::Key_F1);
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        return (key.modifiers() & Qt::KeypadModifier) ? VK_NUMPAD0 + static_cast<unsigned>(k - Qt::Key_0)
+                                                       : static_cast<unsigned>(k);
+    if (k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<unsigned>(k);
+    if (k == Qt::Key_Delete) return VK_DELETE;
+    if (k == Qt::Key_Backspace) return VK_BACK;
+    return 0;
+}
+
+// Keys go to PreTranslateMessage of the focused control and the windows around it before the
+// control itself sees them, as on Windows. Keys held with Ctrl or Alt (shortcuts) do not.
 class KeyFilter : public QObject {
 public:
     explicit KeyFilter(QtBackend::Impl& impl) : impl_(impl) {}
@@ -43,8 +60,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if ((!enter && key->key() != Qt::Key_Escape) || (key->modifiers() & ~Qt::KeypadModifier) != 0) return false;
+        if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) return false;
+        const unsigned vk = MessageKey(*key);
+        // Return and Esc only unshifted, as the dialogs take them.
+        if ((vk == VK_RETURN || vk == VK_ESCAPE) && (key->modifiers() & ~Qt::KeypadModifier) != 0) return false;
         // Once per key: where Qt delivers it first, not again as it goes up to the parents.
         QWidget* target = QApplication::focusWidget();
         if (target == nullptr && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
@@ -54,7 +73,7 @@ protected:
         fw::Window* focus = fw::FocusWindow();
         if (n == nullptr || n->w == nullptr || focus == nullptr || fw::TopLevelOf(focus) != fw::TopLevelOf(n->w))
             return false;
-        return fw::input::Key(*focus, enter ? VK_RETURN : VK_ESCAPE);
+        return fw::input::Key(*focus, vk);
     }
 
 private:

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
@@ -138,6 +139,10 @@ public:
             QObject::connect(e, &QPlainTextEdit::textChanged, &n, [&d, &n] { UserEdited(d, n); });
             QObject::connect(e, &QPlainTextEdit::cursorPositionChanged, &n, [&n] { UserSelectionInEdit(n); });
             QObject::connect(e, &QPlainTextEdit::selectionChanged, &n, [&n] { UserSelectionInEdit(n); });
+            // The line at the top, as the user scrolled it (the scroll bar counts lines).
+            QObject::connect(e->verticalScrollBar(), &QScrollBar::valueChanged, &n, [&n](int value) {
+                if (!n.syncing && n.w != nullptr) n.w->firstVisibleLine = value;
+            });
             return e;
         }
         auto* e = new QLineEdit(parent);
@@ -168,6 +173,7 @@ public:
                     e->setPlainText(shown);
                     d.Apply(n, Change::Selection);
                 }
+                d.Apply(n, Change::Scroll);  // a new text shows from the line the window gives
             } else {
                 auto* e = static_cast<QLineEdit*>(n.widget);
                 const QString text = Q(w.text);
@@ -218,6 +224,12 @@ public:
             }
             break;
         }
+        case Change::Scroll:
+            if (MultiLine(w)) {
+                QScrollBar* bar = static_cast<QPlainTextEdit*>(n.widget)->verticalScrollBar();
+                if (bar->value() != w.firstVisibleLine) bar->setValue(w.firstVisibleLine);
+            }
+            break;
         default: break;
         }
     }

@@ -65,10 +65,7 @@ bool Resolve(const plat::DynLib& lib, const char* name, F& slot) {
 }  // namespace
 
 Libraries::Libraries() : m_api(new Api{}) {}
-Libraries::~Libraries() {
-    // Interpreters may still use the libraries while the program ends.
-    delete m_api;
-}
+Libraries::~Libraries() { delete m_api; }
 
 bool Libraries::Load(const std::vector<std::string>& tclNames, const std::vector<std::string>& tkNames) {
     if (m_loaded) return true;
@@ -164,8 +161,8 @@ uint8_t HexByte(const char* s) { return static_cast<uint8_t>(std::strtoul(s, nul
 
 enum class MsgKind { Raw, RawSend, Expected };
 
-// Reads the arguments into msg; 0 with the result set (and returns the failure code in code)
-// when they do not make a message.
+// Reads the arguments into msg. false, with the error text as the result, when they do not
+// make a message; code is then what the command returns.
 bool ParseMessage(Tcl_Interp* interp, int argc, const char** argv, CProjMsg& msg, int& code) {
     code = FailureCode(interp);
     const char* name = argv[0];
@@ -279,10 +276,11 @@ void ShowResult(Tcl_Interp* interp) { AfxMessageBox(A().getStringResult(interp),
 void WakeUp(ClientData) {}
 
 // Tk's loop and the program's own share the thread: Tcl events are handled as they come, the
-// program's tasks at least every 10 ms, until the interpreter's main window is gone.
+// program's tasks at least every 10 ms, until the interpreter's main window is gone or the
+// program is asked to end (its windows must not be destroyed under a loop that still runs).
 void RunTkLoop(Tcl_Interp* interp) {
     const Api& a = A();
-    while (a.tkMainWindow(interp) != nullptr) {
+    while (a.tkMainWindow(interp) != nullptr && !fw::QuitRequested()) {
         Tcl_TimerToken wake = a.createTimerHandler(10, WakeUp, nullptr);
         a.doOneEvent(TCL_ALL_EVENTS);
         a.deleteTimerHandler(wake);

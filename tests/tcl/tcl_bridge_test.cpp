@@ -177,6 +177,11 @@ TEST_F(TclBridgeTest, TkScriptRunsUntilItsWindowIsGone) {
                        "pack .b\n"
                        "after 50 {.b invoke; after 50 {AddLogEntry closing; destroy .}}\n"));
     EXPECT_EQ(ScriptLines(), (Lines_{"program task", "pressed", "closing"}));
+
+    // A window that stays open: the program's end ends the run too.
+    fw::PostTask([] { fw::PostQuit(0); });
+    RunTclScript(Write("stays.tcl", "label .l -text open\npack .l\n"));
+    EXPECT_TRUE(fw::QuitRequested());
 }
 
 TEST_F(TclBridgeTest, ScriptButtonOffersTclFiles) {

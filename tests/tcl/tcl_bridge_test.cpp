@@ -210,6 +210,27 @@ TEST_F(TclBridgeTest, ConsoleScriptOnlyFromItsInstalledPath) {
     EXPECT_EQ(Lines(), Lines_{});
 }
 
+// The console's interpreter outlives the scripts run beside it; its commands read its own
+// StopOnError, not that of whichever interpreter was prepared last.
+TEST_F(TclBridgeTest, StopOnErrorOfTheCallingInterpreter) {
+    NoDisplay noDisplay;
+    drv.ExpectMessageBox({"no display name and no $DISPLAY environment variable"});
+    ASSERT_TRUE(StartTclConsole());
+    Tcl_Interp* console = tclbridge::CurrentInterp();
+    ASSERT_NE(console, nullptr);
+    plat::DynLib tcl;
+    ASSERT_TRUE(tcl.Open("libtcl8.6.so.0"));
+    auto eval = reinterpret_cast<int (*)(Tcl_Interp*, const char*)>(tcl.Symbol("Tcl_Eval"));
+    ASSERT_NE(eval, nullptr);
+
+    eval(console, "set StopOnError false");
+    EXPECT_EQ(RunScript("AddLogEntry script [catch {RawMessage 2 11 0 1 0}]\n"), (Lines_{"script 1"}));
+    EXPECT_EQ(tclbridge::CurrentInterp(), nullptr);
+    ClearLog();
+    eval(console, "AddLogEntry console [catch {RawMessage 2 11 0 1 0}]");
+    EXPECT_EQ(ScriptLines(), (Lines_{"console 0"}));
+}
+
 TEST(TclLibraries, AllOrNothing) {
     tclbridge::Libraries libs;
     EXPECT_FALSE(libs.Load({"libtcl8.6.so"}, {"libtk-none.so"}));

@@ -12,6 +12,7 @@
 #include "link/cmd2_family.h"
 #include "link/cmd2_files.h"
 #include "link/cmd2_filesys.h"
+#include "link/cmd2_installer.h"
 #include "link/cmd2_login.h"
 #include "link/cmd2_maintenance.h"
 #include "link/cmd2_ports.h"
@@ -22,7 +23,8 @@ class CCmd2Protocol : public Cmd2StatusCommands,
                       public Cmd2LoginCommands,
                       public Cmd2MaintenanceCommands,
                       public Cmd2FileCommands,
-                      public Cmd2FileSysCommands {
+                      public Cmd2FileSysCommands,
+                      public Cmd2InstallerCommands {
 public:
     using PfnTransact = std::function<int(CProjMsg* msg, int timeoutMs)>;
     using PfnSend = std::function<int(CProjMsg* msg, int flushInput)>;
@@ -34,8 +36,10 @@ public:
                   PfnIsSerial isSerial, Cmd2TextStyle textStyle = Cmd2TextStyle::Console);
     virtual ~CCmd2Protocol();
 
-    // For callers that build their own messages: the transact callback's result, unchanged.
+    // For callers that build their own messages: the callbacks' results, unchanged.
     int Transact(CProjMsg* msg, int timeoutMs);
+    int Send(CProjMsg* msg, int flushInput);
+    int Receive(CProjMsg* msg, int timeoutMs, int pollMs, int reportTimeout);
     void Log(int level, const CString& text);
     bool IsSerialLink();
 

@@ -7,15 +7,12 @@
 #include "link/link_clock.h"
 #include "link/link_host.h"
 #include "link/link_transport.h"
+#include "link/link_types.h"
 #include "link/log_levels.h"
 #include "link/proj_msg.h"
 #include "link/serial_port.h"
 #include "link/tcp_link.h"
 
-constexpr int LINK_NONE = -1;
-constexpr int LINK_SERIAL = 0;
-constexpr int LINK_TCP = 1;
-constexpr int LINK_BRIDGE = 5;
 
 struct LinkState {
     int linkType = LINK_NONE;

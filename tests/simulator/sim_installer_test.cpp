@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 
+#include "simulator/control.h"
 #include "simulator/projector_sim.h"
 #include "simulator/projector_stage.h"
 #include "tests/simulator/test_io.h"
@@ -112,6 +113,21 @@ TEST_F(SimInstallerTest, ANamedListingsEndMarkerCanComeLate) {
     EXPECT_EQ(ReadFrame(), Wire(5, 0x80, 0x11, Cat({Le32(3), Bytes(time.begin(), time.end()), {0x20}, Text("a.txt")})));
     EXPECT_EQ(ReadFrame(), Wire(5, 0x80, 0x01));
     EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(400));
+}
+
+TEST_F(SimInstallerTest, ControlLinesStageAProjectorAndDelayTheEndMarker) {
+    Start([](sim::Config&) {});
+    const std::pair<const char*, const char*> lines[] = {
+        {"stage ffib 5 0x08010032", "ok"},
+        {"fs-list-end 250", "ok"},
+        {"stage tier0 5 1", "error: expected BOARD FORMATTER VERSION"},
+        {"stage ffib 7 1", "error: expected BOARD FORMATTER VERSION"},
+        {"fs-list-end", "error: expected MS"},
+    };
+    for (const auto& [line, answer] : lines) EXPECT_EQ(sim::ApplyControlLine(*sim_, line), answer) << line;
+    EXPECT_EQ(sim_->Fs()->faults.listEndDelayMs, 250);
+    EXPECT_EQ(Ask(Wire(4, 0x68, 0x20)), Wire(5, 0x68, 0x20, {3}));
+    EXPECT_EQ(Ask(Wire(4, 0x62, 0x38)), Wire(5, 0x62, 0x38, Le32(0x08010032u)));
 }
 
 TEST_F(SimInstallerTest, TheBootApplicationAnswersEachHandshakeWithTheNextScriptedText) {

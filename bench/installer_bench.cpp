@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/null_sink.h"
 #include "installer/installer_link.h"
 #include "installer/projector_state.h"
 #include "link/cmd2_protocol.h"
@@ -15,13 +16,6 @@
 #include "simulator/projector_stage.h"
 
 namespace {
-
-class NullSink : public ILogSink {
-public:
-    void AddEntry(const std::string&) override {}
-    void ShowLog() override {}
-    void ClearLog() override {}
-};
 
 void StateRead(benchmark::State& state, int formatterBoard, int formatter) {
     sim::Config config;

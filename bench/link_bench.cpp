@@ -7,19 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "bench/null_sink.h"
 #include "link/link.h"
 #include "platform/serial.h"
 #include "platform/socket.h"
 #include "simulator/projector_sim.h"
 
 namespace {
-
-class NullSink : public ILogSink {
-public:
-    void AddEntry(const std::string&) override {}
-    void ShowLog() override {}
-    void ClearLog() override {}
-};
 
 struct Bench {
     Bench() {

@@ -16,9 +16,9 @@
 #ifdef TRAFFIC_BENCH_QT
 #include "bench/qt_widgets.h"
 #endif
+#include "resources/quillon/quillon_command_ids.h"
 #include "resources/quillon/quillon_resources.h"
 #include "simulator/terminal_server.h"
-#include "terminal/command_ids.h"
 #include "terminal/main_frame.h"
 #include "terminal/terminal_settings.h"
 

@@ -3,8 +3,6 @@
 // window, for the program's whole life.
 #include <string>
 
-#include "console/pages/flash.h"
-#include "console/pages/sys_status.h"
 #include "console/proj_comm.h"
 #include "console/reg_batch.h"
 #include "display/csc.h"
@@ -13,8 +11,10 @@
 #include "display/server.h"
 #include "display/source_screen.h"
 #include "display/sys_config.h"
+#include "display/sys_status.h"
 #include "display/test_page.h"
 #include "files/file_sys.h"
+#include "files/flash.h"
 #include "framework/framework.h"
 #include "link/link_host.h"
 #include "linkui/link_ui_host.h"
@@ -33,7 +33,9 @@ public:
     void ShowLogWindow();
     CLogWindow& LogWindow() { return m_logWindow; }
     CProjComm& ConnectionPage() { return m_projComm; }
+    CSysStatus& SysStatusPage() { return m_sysStatus; }
     CFileSys& FileSysPage() { return m_fileSys; }
+    CFlash& FlashPage() { return m_flash; }
     CLinkUiHost& LinkUiHost() { return m_linkHost; }
 
     // Waits that dispatch messages while the sheet stays usable (the Connection page's

@@ -14,9 +14,6 @@ struct FwAccess {
 };
 
 namespace fw {
-// The object a control starts with: the control class that suits its kind.
-std::unique_ptr<CWnd> MakeDefaultObject(Kind kind);
 // A top-level window stops being the active one (hidden): the next one takes over.
 void ActivateNext(Window* leaving);
-bool FocusableKind(Kind kind);
 }

@@ -10,31 +10,6 @@ using fw::Change;
 using fw::Kind;
 using fw::Window;
 
-namespace fw {
-
-std::unique_ptr<CWnd> MakeDefaultObject(Kind kind) {
-    switch (kind) {
-    case Kind::Button:
-    case Kind::CheckBox:
-    case Kind::RadioButton:
-    case Kind::GroupBox: return std::make_unique<CButton>();
-    case Kind::Static: return std::make_unique<CStatic>();
-    case Kind::Edit: return std::make_unique<CEdit>();
-    case Kind::ListView: return std::make_unique<CListCtrl>();
-    case Kind::ListBox: return std::make_unique<CListBox>();
-    case Kind::ComboBox: return std::make_unique<CComboBox>();
-    case Kind::Progress: return std::make_unique<CProgressCtrl>();
-    case Kind::Slider: return std::make_unique<CSliderCtrl>();
-    case Kind::IPAddress: return std::make_unique<CIPAddressCtrl>();
-    case Kind::DatePicker:
-    case Kind::TimePicker: return std::make_unique<CDateTimeCtrl>();
-    case Kind::Dialog: break;
-    }
-    return std::make_unique<CWnd>();
-}
-
-}  // namespace fw
-
 namespace {
 
 int ClampIndex(int index, std::size_t size) {
@@ -176,6 +151,16 @@ void CEdit::AppendText(const std::string& text, int dropBytes) {
     w->text += text;
     w->selStart = w->selEnd = static_cast<int>(w->text.size());
     fw::GetBackend().EditAppended(*w, dropped, text);
+}
+
+int CEdit::GetLineCount() const { return m_ws != nullptr ? fw::EditLineCount(*m_ws) : 1; }
+
+void CEdit::LineScroll(int lines) {
+    if (m_ws == nullptr) return;
+    const int line = std::clamp(m_ws->firstVisibleLine + lines, 0, fw::EditLineCount(*m_ws) - 1);
+    if (line == m_ws->firstVisibleLine) return;
+    m_ws->firstVisibleLine = line;
+    fw::Notify(*m_ws, Change::Scroll);
 }
 
 // --- CListCtrl -----------------------------------------------------------------------------

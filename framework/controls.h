@@ -38,6 +38,12 @@ public:
         fw::Notify(*m_ws, fw::Change::Style);
     }
     int GetLimitText() const { return m_ws != nullptr ? m_ws->textLimit : 0; }
+    // Multi-line edits: lines of the text ("\r\n" ends a line; at least 1), the line shown at
+    // the top, and scrolling by a number of lines (down when positive), never before the first
+    // line nor beyond the last.
+    int GetLineCount() const;
+    int GetFirstVisibleLine() const { return m_ws != nullptr ? m_ws->firstVisibleLine : 0; }
+    void LineScroll(int lines);
 protected:
     bool AcceptsKind(fw::Kind kind) const override;
 };

@@ -5,6 +5,7 @@
 
 #include "framework/access.h"
 #include "framework/backend.h"
+#include "framework/control_kinds.h"
 #include "framework/controls.h"
 #include "framework/dialog_template.h"
 #include "framework/headless/headless_backend.h"
@@ -75,47 +76,7 @@ Window* NextActive(const Window* gone) {
 
 }  // namespace
 
-bool FocusableKind(Kind kind) {
-    switch (kind) {
-    case Kind::Button:
-    case Kind::CheckBox:
-    case Kind::RadioButton:
-    case Kind::Edit:
-    case Kind::ListView:
-    case Kind::ListBox:
-    case Kind::ComboBox:
-    case Kind::Slider:
-    case Kind::IPAddress:
-    case Kind::DatePicker:
-    case Kind::TimePicker:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // --- names ---------------------------------------------------------------------------------
-
-const char* KindName(Kind kind) {
-    switch (kind) {
-    case Kind::Dialog: return "dialog";
-    case Kind::Button: return "button";
-    case Kind::CheckBox: return "check box";
-    case Kind::RadioButton: return "radio button";
-    case Kind::GroupBox: return "group box";
-    case Kind::Static: return "static";
-    case Kind::Edit: return "edit";
-    case Kind::ListView: return "list view";
-    case Kind::ListBox: return "list box";
-    case Kind::ComboBox: return "combo box";
-    case Kind::Progress: return "progress bar";
-    case Kind::Slider: return "slider";
-    case Kind::IPAddress: return "IP-address control";
-    case Kind::DatePicker: return "date picker";
-    case Kind::TimePicker: return "time picker";
-    }
-    return "?";
-}
 
 const char* EventName(EventCode code) {
     switch (code) {
@@ -182,7 +143,7 @@ Window* CreateDialogWindow(const DialogTemplate& tpl, CWnd* object, Window* cont
                             " is not registered");
         }
         ctl->parent = dlg.get();
-        ctl->defaultObject = MakeDefaultObject(c.kind);
+        ctl->defaultObject = DescribeKind(c.kind).makeObject();
         FwAccess::SetWindow(*ctl->defaultObject, ctl.get());
         ctl->object = ctl->defaultObject.get();
         s.live.insert(ctl.get());
@@ -303,7 +264,11 @@ std::vector<Window*> TopLevelWindows() {
 }
 
 bool CanTakeFocus(const Window* w) {
-    return IsAlive(w) && FocusableKind(w->kind) && IsEffectivelyVisible(w) && IsEffectivelyEnabled(w);
+    return IsAlive(w) && DescribeKind(w->kind).focusable && IsEffectivelyVisible(w) && IsEffectivelyEnabled(w);
+}
+
+int EditLineCount(const Window& edit) {
+    return 1 + static_cast<int>(std::count(edit.text.begin(), edit.text.end(), '\n'));
 }
 
 Window* FirstFocusable(Window* dialog) {

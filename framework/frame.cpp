@@ -191,9 +191,9 @@ bool CFrameWnd::InMenu(int id) const {
 }
 
 bool CFrameWnd::InToolbar(int id) const {
-    return m_parts.toolbar != nullptr && id != 0 &&
-           std::find(m_parts.toolbar->buttons.begin(), m_parts.toolbar->buttons.end(), id) !=
-               m_parts.toolbar->buttons.end();
+    if (m_parts.toolbar == nullptr || id == 0) return false;
+    const auto& buttons = m_parts.toolbar->buttons;
+    return std::any_of(buttons.begin(), buttons.end(), [id](const fw::ToolbarButton& b) { return b.command == id; });
 }
 
 void CFrameWnd::SetStatusPaneId(int id) {

@@ -30,9 +30,14 @@ struct MenuBarResource {
     std::vector<MenuResource> menus;
 };
 
+struct ToolbarButton {
+    int command = 0;  // 0: a separator
+    int icon = 0;     // the registered icon it shows (an empty square without one)
+};
+
 struct ToolbarResource {
     int id = 0;
-    std::vector<int> buttons;  // command ids in order; 0: a separator
+    std::vector<ToolbarButton> buttons;  // in order
 };
 
 // Modifier bits of an accelerator.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/access.h"
+#include "framework/control_kinds.h"
 #include "framework/controls.h"
 #include "framework/sheet.h"
 
@@ -29,8 +30,18 @@ unsigned KeyOf(std::string_view ch) {
     return 0;
 }
 
+// What the edit takes of the user's text: an upper-case edit takes its letters as capitals.
+std::string Taken(const Window& w, std::string_view text) {
+    std::string out(text);
+    if (w.style & ES_UPPERCASE)
+        for (char& c : out)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
 // Replaces the edit's selection with `text` (the caret after it) and reports the change.
-void ReplaceSelection(Window* w, std::string_view text) {
+void ReplaceSelection(Window* w, std::string_view typed) {
+    const std::string text = Taken(*w, typed);
     const int size = static_cast<int>(w->text.size());
     const int s = std::clamp(std::min(w->selStart, w->selEnd), 0, size);
     const int e = std::clamp(std::max(w->selStart, w->selEnd), 0, size);
@@ -39,30 +50,6 @@ void ReplaceSelection(Window* w, std::string_view text) {
     Notify(*w, Change::Text);
     SendEvent(*w, EV_EDIT_UPDATE);
     if (IsAlive(w)) SendEvent(*w, EV_EDIT_CHANGE);
-}
-
-void SelectRadio(Window& radio) {
-    Window* dlg = radio.parent;
-    if (dlg != nullptr) {
-        auto& kids = dlg->children;
-        auto it = std::find_if(kids.begin(), kids.end(), [&](const auto& p) { return p.get() == &radio; });
-        std::size_t idx = static_cast<std::size_t>(it - kids.begin());
-        std::size_t first = idx;
-        while (first > 0 && (kids[first]->style & WS_GROUP) == 0) --first;
-        std::size_t last = idx + 1;
-        while (last < kids.size() && (kids[last]->style & WS_GROUP) == 0) ++last;
-        for (std::size_t i = first; i < last; ++i) {
-            Window* other = kids[i].get();
-            if (other != &radio && other->kind == Kind::RadioButton && other->check != BST_UNCHECKED) {
-                other->check = BST_UNCHECKED;
-                Notify(*other, Change::Check);
-            }
-        }
-    }
-    if (radio.check != BST_CHECKED) {
-        radio.check = BST_CHECKED;
-        Notify(radio, Change::Check);
-    }
 }
 
 }  // namespace
@@ -79,19 +66,9 @@ void Click(Window& control) {
     Focus(*w);
     // A kill-focus handler of the control that had the focus may have changed everything.
     if (!IsAlive(w) || !IsEffectivelyEnabled(w) || !IsEffectivelyVisible(w)) return;
-    switch (w->kind) {
-    case Kind::CheckBox:
-        w->check = w->check == BST_UNCHECKED ? BST_CHECKED : BST_UNCHECKED;
-        Notify(*w, Change::Check);
-        break;
-    case Kind::RadioButton:
-        SelectRadio(*w);
-        break;
-    case Kind::Button:
-        break;
-    default:
-        return;
-    }
+    const KindDescription& kind = DescribeKind(w->kind);
+    if (kind.click == nullptr) return;
+    kind.click(*w);
     SendEvent(*w, EV_CLICKED);
 }
 
@@ -126,7 +103,7 @@ void Type(Window& edit, std::string_view text, bool replaceAll) {
                 if ((b < s || b >= e) && (static_cast<unsigned char>(w->text[static_cast<std::size_t>(b)]) & 0xC0) != 0x80) ++chars;
             if (chars >= w->textLimit) break;
         }
-        w->text.replace(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s), text.substr(i, n));
+        w->text.replace(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s), Taken(*w, text.substr(i, n)));
         w->selStart = w->selEnd = s + static_cast<int>(n);
         i += n;
         Notify(*w, Change::Text);
@@ -177,7 +154,7 @@ void SetEditSelection(Window& edit, int start, int end) {
 
 void SetEditText(Window& edit, const std::string& text, int caret) {
     Window* w = &edit;
-    w->text = text;
+    w->text = Taken(*w, text);
     w->selStart = w->selEnd = std::clamp(caret, 0, static_cast<int>(text.size()));
     Notify(*w, Change::Text);
     SendEvent(*w, EV_EDIT_UPDATE);
@@ -188,24 +165,9 @@ void Select(Window& control, int index) {
     Window* w = &control;
     Focus(*w);
     if (!IsAlive(w)) return;
-    switch (w->kind) {
-    case Kind::ListView:
-        if (index < 0 || index >= static_cast<int>(w->rows.size())) return;
-        for (auto& row : w->rows) row.selected = false;
-        w->rows[index].selected = true;
-        break;
-    case Kind::ListBox:
-    case Kind::ComboBox:
-        if (index < 0 || index >= static_cast<int>(w->items.size())) return;
-        w->curSel = index;
-        if (w->kind == Kind::ComboBox) {
-            w->text = w->items[index];
-            Notify(*w, Change::Text);
-        }
-        break;
-    default:
-        return;
-    }
+    const KindDescription& kind = DescribeKind(w->kind);
+    if (kind.items == nullptr || index < 0 || index >= kind.items->count(*w)) return;
+    kind.items->pick(*w, index);
     Notify(*w, Change::Selection);
     SendEvent(*w, EV_SEL_CHANGE, index);
 }
@@ -218,6 +180,14 @@ void DoubleClick(Window& control, int index) {
 
 void Scroll(Window& slider, int pos) {
     Window* w = &slider;
+    if (w->kind == Kind::Edit) {
+        // The scroll bar moves the text only: no focus, no event.
+        const int line = std::clamp(pos, 0, EditLineCount(*w) - 1);
+        if (line == w->firstVisibleLine) return;
+        w->firstVisibleLine = line;
+        Notify(*w, Change::Scroll);
+        return;
+    }
     Focus(*w);
     if (!IsAlive(w)) return;
     w->pos = std::clamp<int32_t>(pos, std::min(w->lower, w->upper), std::max(w->lower, w->upper));

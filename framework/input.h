@@ -30,6 +30,7 @@ void SetEditSelection(Window& edit, int start, int end);
 void SetEditText(Window& edit, const std::string& text, int caret);
 void Select(Window& control, int index);     // list view row, list box or combo item
 void DoubleClick(Window& control, int index);
+// A slider moved to pos; or the user scrolled a multi-line edit so that line pos is at the top.
 void Scroll(Window& slider, int pos);
 void Close(Window& top);                      // the close box: SC_CLOSE as a system command
 // An item of the window's system menu (its id as the system command).

@@ -15,10 +15,31 @@ struct IconImage {
     std::vector<uint8_t> rgba;  // width * height * 4 bytes
 };
 
-// An icon resource: the same picture in several sizes (the backend picks the one that suits).
+// One shape of a picture drawn from shapes, on a grid of 16 by 16 pixels: filled, then outlined.
+// Colours are 0xAARRGGBB; alpha 0 (the default) is none.
+struct IconShape {
+    enum class Type {
+        Rect,     // points: x, y, width, height
+        Ellipse,  // points: the rectangle it fits
+        Line,     // points: x0, y0, x1, y1 (outlined only)
+        Polygon,  // points: x, y of each corner, closed
+        Text,     // points: the rectangle it is centred in; in the pen's colour, bold
+    };
+    Type type = Type::Rect;
+    std::vector<double> points{};
+    uint32_t fill = 0;
+    uint32_t pen = 0;
+    double penWidth = 1.0;
+    std::string text{};
+    int textPixels = 0;  // the text's height
+};
+
+// An icon resource: the same picture in several sizes (the backend picks the one that suits),
+// or a small picture drawn from shapes (a toolbar button's).
 struct IconResource {
     int id = 0;
-    std::vector<IconImage> images;
+    std::vector<IconImage> images{};
+    std::vector<IconShape> shapes{};
     // The image closest to the wanted size (the larger one on a tie); nullptr when empty.
     const IconImage* ImageFor(int size) const;
 };

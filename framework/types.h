@@ -68,6 +68,7 @@ constexpr uint32_t ES_PASSWORD = 1u << 4;
 constexpr uint32_t ES_CENTER = 1u << 5;
 constexpr uint32_t ES_RIGHT = 1u << 6;
 constexpr uint32_t ES_WANTRETURN = 1u << 7;
+constexpr uint32_t ES_UPPERCASE = 1u << 8;     // letters the user types or pastes become capitals
 constexpr uint32_t SS_CENTER = 1u << 0;
 constexpr uint32_t SS_RIGHT = 1u << 1;
 constexpr uint32_t SS_SUNKEN = 1u << 2;
@@ -107,6 +108,12 @@ constexpr unsigned VK_RETURN = 0x0D;
 constexpr unsigned VK_ESCAPE = 0x1B;
 constexpr unsigned VK_BACK = 0x08;
 constexpr unsigned VK_DELETE = 0x2E;
+// Digits on the main keyboard are '0' to '9'; on the numeric keypad VK_NUMPAD0 + digit.
+constexpr unsigned VK_NUMPAD0 = 0x60;
+constexpr unsigned VK_F1 = 0x70;  // F1 to F12: VK_F1 + 0 .. 11
+constexpr unsigned VK_F5 = 0x74;
+constexpr unsigned VK_F6 = 0x75;
+constexpr unsigned VK_F8 = 0x77;
 
 // Check states.
 constexpr int BST_UNCHECKED = 0;

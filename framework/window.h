@@ -69,6 +69,7 @@ struct Window {
     int check = BST_UNCHECKED;           // buttons
     int selStart = 0, selEnd = 0;        // edits: byte offsets into text
     int textLimit = 0;                   // edits: most characters the user can type (0: none)
+    int firstVisibleLine = 0;            // multi-line edits: the line at the top (a new text: 0)
     uint32_t exStyle = 0;                // list views: LVS_EX_*
     std::vector<ListColumn> columns;     // list views
     std::vector<ListRow> rows;           // list views
@@ -130,6 +131,8 @@ std::vector<Window*> TopLevelWindows();
 bool CanTakeFocus(const Window* w);                       // kind, visible, enabled
 Window* FirstFocusable(Window* dialog);
 void Notify(Window& w, Change what);
+// The lines of an edit's text: one more than its line ends.
+int EditLineCount(const Window& edit);
 
 // --- focus and activation ----------------------------------------------------------------
 

@@ -75,7 +75,10 @@ void CWnd::SetWindowText(const std::string& text) {
     if (m_ws == nullptr) return;
     Window* w = m_ws;
     w->text = text;
-    if (w->kind == fw::Kind::Edit) w->selStart = w->selEnd = 0;
+    if (w->kind == fw::Kind::Edit) {
+        w->selStart = w->selEnd = 0;
+        w->firstVisibleLine = 0;  // a new text shows from its top
+    }
     fw::Notify(*w, fw::Change::Text);
     // A single-line edit reports a text set by the program as it reports typing.
     if (SingleLineEdit(w)) {
@@ -438,6 +441,29 @@ void DDX_Check(CDataExchange* pDX, int id, int& value) {
     } else if (auto* button = dynamic_cast<CButton*>(w->object)) {
         button->SetCheck(value);
     }
+}
+
+void DDX_Radio(CDataExchange* pDX, int id, int& value) {
+    if (pDX->Failed()) return;
+    Window* first = pDX->PrepareCtrl(id);
+    if (first == nullptr) return;
+    // The group: the radio buttons from the first up to the next control that starts a group.
+    std::vector<Window*> group;
+    const auto& kids = first->parent->children;
+    for (auto it = std::find_if(kids.begin(), kids.end(), [&](const auto& k) { return k.get() == first; });
+         it != kids.end(); ++it) {
+        if (it->get() != first && ((*it)->style & WS_GROUP)) break;
+        if ((*it)->kind == fw::Kind::RadioButton) group.push_back(it->get());
+    }
+    if (pDX->m_bSaveAndValidate) {
+        value = -1;
+        for (size_t i = 0; i < group.size(); ++i)
+            if (group[i]->check != BST_UNCHECKED) value = static_cast<int>(i);
+        return;
+    }
+    for (size_t i = 0; i < group.size(); ++i)
+        if (auto* button = dynamic_cast<CButton*>(group[i]->object))
+            button->SetCheck(static_cast<int>(i) == value ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {

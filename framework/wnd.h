@@ -181,6 +181,8 @@ private:
 
 void DDX_Text(CDataExchange* pDX, int id, std::string& value);  // edits and statics
 void DDX_Check(CDataExchange* pDX, int id, int& value);         // check boxes, radio buttons
+// A group of radio buttons by its first one (id): the index of the one checked, -1 for none.
+void DDX_Radio(CDataExchange* pDX, int id, int& value);
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control);    // binds a member to the control
 // Number edits: decimal text. Saving refuses, with a box, a text that is not a whole number or
 // lies outside [minimum, maximum] (for unsigned, outside 0 to 4294967295).

@@ -35,6 +35,18 @@ def control(piece, serial=False, timeout=0, reader=0):
     return bytes([piece | (8 if serial else 0) | (timeout << 4) | (reader << 4)])
 
 
+def image_input(flags, parameter, image, replies=b""):
+    """The input of flash_images: control, parameter, the file's length, the file, the replies."""
+    return bytes([flags, parameter]) + len(image).to_bytes(2, "little") + image + replies
+
+
+def pattern(n):
+    return bytes((i * 13 + (i >> 8)) & 0xFF for i in range(n))
+
+
+FLASH_ACK = frame(3, 0x83, 0x00)
+
+
 VERSION = frame(5, 0x62, 0x01, le32(0x08000092))
 NACK = frame(1, 0x62, 0x00, bytes([0x02, 0x00]))
 RATE_OK = bytes([0x03, 0x42, 0x00, 0x00, 0x00, 0x42])
@@ -99,6 +111,51 @@ SEEDS = {
         "value_outside_key": b'lumora-settings 1\ndword "A" 1\n',
         "other_version": b"lumora-settings 2\n",
     },
+    "flash_images": {
+        "image_installed": image_input(7, 0x04, pattern(300), frame(5, 0x68, 0x20, b"\x02")
+        + frame(3, 0x82, 0x00) + FLASH_ACK + frame(3, 0x84, 0x00)),
+        "serial_three_pieces": image_input(5 | 8, 0x03, pattern(2 * 2048 + 5), frame(3, 0x82, 0x00)
+        + frame(3, 0x83, 0x00) * 3 + frame(3, 0x84, 0x00)),
+        "stream_breaks": image_input(6 | 8, 0x01, pattern(5 * 2048), frame(3, 0x82, 0x00)
+        + frame(3, 0x83, 0x00) * 2 + frame(3, 0x83, 0x01) * 3),
+        "install_refused": image_input(7, 0x00, pattern(10), frame(3, 0x82, 0x00) + frame(3, 0x83, 0x00)
+        + frame(3, 0x84, 0x03)),
+        "unknown_type": image_input(7, 0x10, pattern(10)),
+        "file_short": image_input(7 | 0x20, 0x30, pattern(100)),
+        "file_empty": image_input(7, 0x00, b""),
+        "edid_written": image_input(7 | 0x10, 0, pattern(128), frame(3, 0x8F, 0x00)),
+        "edid_wrong_size_status": image_input(3 | 0x10, 0, pattern(256), frame(3, 0x8F, 0x04)),
+        "edid_nack": image_input(7 | 0x10, 0, pattern(256), frame(1, 0x8F, 0x00, b"\x20\x00")),
+        "edid_255_bytes": image_input(7 | 0x10, 0, pattern(255), frame(3, 0x8F, 0x00)),
+        "edid_short": image_input(7 | 0x10 | 0x20, 0, pattern(127)),
+    },
+}
+
+
+def block(length, **bytes_):
+    """A status block of `length` bytes, zero but for the bytes given as b<index>=value."""
+    data = bytearray(length)
+    for key, value in bytes_.items():
+        data[int(key[1:])] = value
+    return bytes(data)
+
+
+# The status blocks and extended statuses of the Sys-Status page's tests (the reply data).
+SEEDS["sys_status_text"] = {
+    "all_clear": block(76, b14=25, b69=1),
+    "summary_events": block(76, b0=0x05, b1=0x03, b2=0x1F, b14=25),
+    "enclosure_tampered": block(76, b7=0x47, b14=25),
+    "board_other_lines": block(76, b4=0x40, b6=0x80, b8=0x41, b9=0x21, b14=0x80),
+    "macros": block(76, b20=1, b28=0x80, b14=126),
+    "no_smpte": block(47, b0=0x02, b14=25),
+    "extended_no_formatter": block(68, b48=0x13, b53=0x80, b67=0x81, b14=0xC9),
+    "frame_rate_only": block(70, b68=0xFF, b69=0x05),
+    "colour_bit_edges": block(76, b51=0x18, b59=0x08, b60=0x01, b63=0x08, b73=0x10),
+    "short": block(10, b0=0x08, b9=0x80),
+    "every_bit": bytes([0xFF] * 14 + [25] + [0xFF] * 61),
+    "extended_six": bytes([0x00, 0x01, 0xA2, 0x3B, 0xFF, 0x05]),
+    "extended_past_999": bytes([0x11] * 1004),
+    "ad_readings": b"".join(v.to_bytes(2, "little") for v in (65535, 0, 32768, 1, 21845, 43690, 10923, 54613)),
 }
 
 for target, seeds in SEEDS.items():

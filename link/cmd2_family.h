@@ -30,6 +30,8 @@
 //        query send    return SendQuery(kOp, selector, flushInput);
 //        query reply   CProjMsg r; int res = ReadReply(kOp, r, selector);
 //                      if (res != kCmd2Ok) return res;  ...store outputs from r...; return kCmd2Ok;
+//                      or, for outputs that are the first bytes of the data as they are:
+//                      return ReadData(kOp, selector, out, n);
 //        query         return QueryPair([&](int f) { return SendX(sel, f); }, [&] { return ReadXReply(sel, out); });
 //        set/execute   return Execute(kOp, cmd3, data, length);
 //        one-shot read CProjMsg m; int res = Execute(kOp, cmd3, m); ...store outputs from m...
@@ -76,7 +78,7 @@ constexpr int kCmd2TimeoutKeyTransferStep3Ms = 5000;
 constexpr int kCmd2TimeoutFormatFileSystemMs = 5000;
 constexpr int kCmd2TimeoutSystemResetMs = 5000;
 constexpr int kCmd2TimeoutVerticalFrequencyReplyMs = 9000;  // the reader
-constexpr int kCmd2FlashInstallRoundMs = 1000;              // one receive round of the install wait
+constexpr int kCmd2LongWaitRoundMs = 1000;  // one receive round of a wait for a late reply (CMD2_FLASH_INSTALL too)
 
 // The separate readers poll a TCP header without sleeping and let the link log a time-out.
 constexpr int kCmd2ReplyPollMs = 0;
@@ -188,6 +190,7 @@ protected:
     }
     int SendBuilt(const Cmd2Op& op, CProjMsg& msg, int flushInput) { return Lib().SendBuilt(op, msg, flushInput); }
     int ReadReply(const Cmd2Op& op, CProjMsg& reply, int expectCmd3 = 0) { return Lib().ReadReply(op, reply, expectCmd3); }
+    int ReadData(const Cmd2Op& op, int expectCmd3, uint8_t* out, int n) { return Lib().ReadData(op, expectCmd3, out, n); }
     int ReceiveReply(const Cmd2Op& op, CProjMsg& reply) { return Lib().ReceiveReply(op, reply); }
     int Exchange(const Cmd2Op& op, CProjMsg& msg, int expectCmd3 = -1) { return Lib().Exchange(op, msg, expectCmd3); }
     int Execute(const Cmd2Op& op, int cmd3, CProjMsg& msg, const void* data = nullptr, size_t length = 0) {

@@ -1,9 +1,8 @@
 // Maintenance commands: system logs, real-time clock, self-test, reset, SMPTE error counters,
 // FPGA registers and the three messages of a flash update.
 #include <algorithm>
-#include <climits>
-#include <cstdio>
 
+#include "link/cmd2_long_wait.h"
 #include "link/cmd2_maintenance.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
@@ -53,14 +52,6 @@ constexpr uint8_t kFlashStatusInvalidSize = 4;
 constexpr int kSelfTestProgressRange = 10;
 constexpr int kRtcBytes = 7;
 
-// "m:ss" of a duration already in whole seconds.
-CString MinSec(int64_t seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02d", static_cast<long long>(seconds / 60),
-                  static_cast<int>(seconds % 60));
-    return text;
-}
-int64_t SecondsUp(int64_t ms) { return ms > 0 ? (ms + 999) / 1000 : 0; }
 
 // The normalised end of a log entry's line: CR LF, unless the line already ends in CR and one
 // character more.
@@ -259,39 +250,11 @@ int Cmd2MaintenanceCommands::RunFlashInstall(int flashType, const CString& text,
                                    ILinkProgress* progress) {
     int64_t typicalMs = 0, maximumMs = 0;
     FlashInstallDurations(flashType, size, typicalMs, maximumMs);
-    const CString header = text + " (typical=" + MinSec(SecondsUp(typicalMs)) + ")";
-    // The indicator's range is 32-bit; no install is expected to take weeks.
-    const int range = static_cast<int>(std::min<int64_t>(maximumMs, INT_MAX));
-    if (progress != nullptr) {
-        progress->SetRange(range);
-        progress->SetText(header + " (elapsed=0:00) (max-remaining=" + MinSec(SecondsUp(maximumMs)) + ")");
-        progress->SetPos(0);
-    }
-
-    CProjMsg msg;
+    const CString header = text + " (typical=" + MinutesSeconds(SecondsUp(typicalMs)) + ")";
+    CProjMsg msg, reply;
     Build(msg, kFlashInstall, flashType);
-    if (SendBuilt(kFlashInstall, msg, 1) != kCmd2Ok) return kCmd2Failed;
-
-    ILinkClock& clock = LinkClock();
-    const uint32_t start = clock.Now();
-    for (;;) {
-        CProjMsg reply;
-        const auto& receive = Lib().m_pfnReceive;
-        const int got = receive ? receive(&reply, kCmd2FlashInstallRoundMs, 1, 0) : -4;
-        // Signed 32-bit difference of the wrapping millisecond clock.
-        const int64_t elapsed = std::max<int32_t>(0, static_cast<int32_t>(clock.Now() - start));
-        if (progress != nullptr) {
-            progress->SetText(header + " (elapsed=" + MinSec(elapsed / 1000) + ") (max-remaining=" +
-                              MinSec(SecondsUp(maximumMs - elapsed)) + ")");
-            progress->SetPos(static_cast<int>(std::min<int64_t>(elapsed, INT_MAX)));
-        }
-        if (got == -1 && elapsed < maximumMs) continue;
-        if (got != 1) {
-            LogError(Cmd2Text(kFlashInstall, Cmd2Event::NoReply));
-            return kCmd2Failed;
-        }
-        if (reply.m_type != MSG_TYPE_SET_REPLY || reply.m_cmd2 != CMD2_FLASH_INSTALL) return Invalid(kFlashInstall);
-        if (reply.m_cmd3 != 0) return StatusFailure(kFlashInstall, reply.m_cmd3);
-        return kCmd2Ok;
-    }
+    if (WaitForLateReply(Lib(), kFlashInstall, msg, maximumMs, header, progress, reply) != kCmd2Ok) return kCmd2Failed;
+    if (reply.m_type != MSG_TYPE_SET_REPLY || reply.m_cmd2 != CMD2_FLASH_INSTALL) return Invalid(kFlashInstall);
+    if (reply.m_cmd3 != 0) return StatusFailure(kFlashInstall, reply.m_cmd3);
+    return kCmd2Ok;
 }

@@ -194,6 +194,14 @@ int CCmd2Protocol::ReadReply(const Cmd2Op& op, CProjMsg& reply, int expectCmd3) 
     return CheckReply(op, reply, expectCmd3);
 }
 
+int CCmd2Protocol::ReadData(const Cmd2Op& op, int expectCmd3, uint8_t* out, int n) {
+    CProjMsg reply;
+    const int result = ReadReply(op, reply, expectCmd3);
+    if (result != kCmd2Ok) return result;
+    for (int i = 0; i < n; ++i) out[i] = reply.DataByte(i);
+    return kCmd2Ok;
+}
+
 int CCmd2Protocol::Exchange(const Cmd2Op& op, CProjMsg& msg, int expectCmd3) {
     // The reply overwrites the request, so what to expect is taken first.
     if (expectCmd3 < 0) expectCmd3 = op.kind == Cmd2Kind::Query ? msg.m_cmd3 : 0;

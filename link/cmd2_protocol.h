@@ -9,14 +9,19 @@
 #include <cstdint>
 #include <functional>
 
+#include "link/cmd2_display.h"
 #include "link/cmd2_family.h"
 #include "link/cmd2_files.h"
+#include "link/cmd2_flash.h"
 #include "link/cmd2_filesys.h"
 #include "link/cmd2_installer.h"
 #include "link/cmd2_login.h"
 #include "link/cmd2_maintenance.h"
+#include "link/cmd2_pattern.h"
 #include "link/cmd2_ports.h"
+#include "link/cmd2_security.h"
 #include "link/cmd2_status.h"
+#include "link/cmd2_timeline.h"
 
 class CCmd2Protocol : public Cmd2StatusCommands,
                       public Cmd2PortCommands,
@@ -24,7 +29,12 @@ class CCmd2Protocol : public Cmd2StatusCommands,
                       public Cmd2MaintenanceCommands,
                       public Cmd2FileCommands,
                       public Cmd2FileSysCommands,
-                      public Cmd2InstallerCommands {
+                      public Cmd2InstallerCommands,
+                      public Cmd2SecurityCommands,
+                      public Cmd2FlashCommands,
+                      public Cmd2DisplayCommands,
+                      public Cmd2PatternCommands,
+                      public Cmd2TimelineCommands {
 public:
     using PfnTransact = std::function<int(CProjMsg* msg, int timeoutMs)>;
     using PfnSend = std::function<int(CProjMsg* msg, int flushInput)>;
@@ -64,6 +74,9 @@ public:
     // Query reply: receives into reply (op's time-out, poll 0, time-out reported by the link),
     // then CheckReply. expectCmd3 is the selector or item sent (ignored unless Cmd3Rule::Equal).
     int ReadReply(const Cmd2Op& op, CProjMsg& reply, int expectCmd3 = 0);
+    // A query reply whose first n data bytes are its outputs (zero where the reply is shorter),
+    // stored in out only when the checks pass.
+    int ReadData(const Cmd2Op& op, int expectCmd3, uint8_t* out, int n);
     // The receive step alone: 1, or the no-reply text and the op's noReply result.
     int ReceiveReply(const Cmd2Op& op, CProjMsg& reply);
 

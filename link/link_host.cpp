@@ -22,6 +22,7 @@ public:
     std::unique_ptr<ILinkProgress> ShowProgress() override { return std::make_unique<SilentProgress>(); }
     void MessageBox(const std::string&) override {}
     void ErrorBox(const std::string&, const std::string&) override {}
+    bool AskYesNo(const std::string&) override { return false; }  // nobody to say Yes
     bool QuitRequested() override { return false; }
 };
 

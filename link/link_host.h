@@ -83,6 +83,9 @@ public:
     virtual void MessageBox(const std::string& text) = 0;
     // A box without owner: the given title, OK and the stop icon.
     virtual void ErrorBox(const std::string& text, const std::string& title) = 0;
+    // A question before an action that cannot be undone: Yes and No, the question icon, No
+    // preselected. true only for Yes.
+    virtual bool AskYesNo(const std::string& text) = 0;
     // The program is ending: a wait without a deadline of its own gives up.
     virtual bool QuitRequested() = 0;
 };

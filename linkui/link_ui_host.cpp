@@ -14,4 +14,8 @@ void CLinkUiHost::ErrorBox(const std::string& text, const std::string& title) {
     fw::ShowMessageBox(nullptr, text, title, MB_OK | MB_ICONSTOP);
 }
 
+bool CLinkUiHost::AskYesNo(const std::string& text) {
+    return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 bool CLinkUiHost::QuitRequested() { return fw::QuitRequested(); }

@@ -18,6 +18,7 @@ public:
     std::unique_ptr<ILinkProgress> ShowProgress() override;
     void MessageBox(const std::string& text) override;
     void ErrorBox(const std::string& text, const std::string& title) override;
+    bool AskYesNo(const std::string& text) override;
     bool QuitRequested() override;
 
 private:

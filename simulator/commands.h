@@ -1,6 +1,10 @@
 #pragma once
 // Small builders shared by the simulator's built-in command answers.
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "simulator/projector_sim.h"
@@ -39,9 +43,39 @@ inline bool RefusedUnlessSet(const Frame& rq, std::vector<Frame>* replies) {
     return true;
 }
 
+// A command whose state a query reads and a set changes: query gives the reply, set the status;
+// either may give nothing (a query-only or set-only command), which refuses the request as not
+// available, as it does a request of another type. Both run on the service thread without the
+// simulator's lock, as handlers do.
+template <class Query, class Set>
+Handler QueryAndSet(Query query, Set set) {
+    return [query, set](const Request& request, std::vector<Frame>* replies) {
+        const Frame& rq = request.frame;
+        std::optional<Frame> reply;
+        if (rq.type == kTypeQuery) {
+            reply = query(rq);
+        } else if (rq.type == kTypeSet) {
+            const std::optional<uint8_t> status = set(rq);
+            if (status) reply = SetReply(rq, *status);
+        }
+        replies->push_back(reply ? *reply : NotAvailable(rq));
+        return true;
+    };
+}
+// The side of QueryAndSet that a command lacks.
+inline std::optional<Frame> NoQuery(const Frame&) { return std::nullopt; }
+inline std::optional<uint8_t> NoSet(const Frame&) { return std::nullopt; }
+
 inline std::vector<uint8_t> Le16(uint16_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
 inline void AppendLe32(std::vector<uint8_t>* out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// How long the simulator waits for projectorMs of a long operation (see
+// MaintenanceState::longOperationScale).
+inline int LongOperationMs(const Config& c, double projectorMs) {
+    const double ms = std::max(0.0, projectorMs * c.longOperationScale);
+    return ms >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(std::lround(ms));
 }
 
 }  // namespace sim::detail

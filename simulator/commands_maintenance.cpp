@@ -22,7 +22,9 @@ constexpr uint8_t kSystemLog = 0x10;
 constexpr size_t kLogEntryBytes = 64;
 constexpr uint8_t kBoard32 = 0x03;
 constexpr uint8_t kBoard16 = 0x13;
-constexpr uint8_t kFlashStatusInvalidSize = 4;
+constexpr uint8_t kNackAccess = 0x20;
+constexpr size_t kEdidSmall = 128;
+constexpr size_t kEdidLarge = 256;
 
 // Where a channel stands in the log it reads.
 struct LogCursor {
@@ -163,7 +165,10 @@ void MaintenanceCommands::Install() {
     SetHandler(kCmd2ClearSmpteErrorCounts, [this](const Request& request, std::vector<Frame>* replies) {
         const Frame& rq = request.frame;
         if (RefusedUnlessSet(rq, replies)) return true;
-        WithState([](Config& c) { ++c.smpteErrorClears; });
+        WithState([](Config& c) {
+            ++c.smpteErrorClears;
+            c.smpteCounters = {};
+        });
         replies->push_back(SetReply(rq, kStatusOk));
         return true;
     });
@@ -205,17 +210,30 @@ void MaintenanceCommands::Install() {
         return true;
     });
 
-    SetHandler(kCmd2FlashDataType, [this](const Request& request, std::vector<Frame>* replies) {
-        const Frame& rq = request.frame;
+    // The flash commands need a login level of at most flashLoginLevel.
+    auto flashRefused = [this](const Frame& rq, std::vector<Frame>* replies) {
         if (RefusedUnlessSet(rq, replies)) return true;
+        if (WithState([](Config& c) { return c.loginLevel <= c.flashLoginLevel; })) return false;
+        replies->push_back(MakeNack(rq.cmd2, rq.cmd3, kNackAccess));
+        return true;
+    };
+    // Acknowledgements held back per channel (flashAckAfterNext); service thread only.
+    auto heldAcks = std::make_shared<std::map<Channel, Frame>>();
+
+    SetHandler(kCmd2FlashDataType, [this, flashRefused, heldAcks](const Request& request, std::vector<Frame>* replies) {
+        const Frame& rq = request.frame;
+        if (flashRefused(rq, replies)) return true;
+        heldAcks->erase(request.channel);
         uint8_t status = kStatusRefused;
         if (rq.data.size() == 4 && KnownFlashType(rq.cmd3)) {
             const uint32_t size = Le32(rq.data, 0);
             status = WithState([&](Config& c) {
-                if (size == 0 || size > c.flashMaxSize) return kFlashStatusInvalidSize;
+                if (c.flashProtected.count(rq.cmd3) != 0) return kStatusFlashProtected;
+                if (size == 0 || size > c.flashMaxSize) return kStatusInvalidSize;
                 c.flashType = rq.cmd3;  // a new announcement restarts the image
                 c.flashSize = size;
                 c.flashData.clear();
+                c.flashPieces = 0;
                 return kStatusOk;
             });
         }
@@ -223,30 +241,62 @@ void MaintenanceCommands::Install() {
         return true;
     });
 
-    SetHandler(kCmd2FlashWriteData, [this](const Request& request, std::vector<Frame>* replies) {
+    SetHandler(kCmd2FlashWriteData, [this, flashRefused, heldAcks](const Request& request, std::vector<Frame>* replies) {
         const Frame& rq = request.frame;
-        if (RefusedUnlessSet(rq, replies)) return true;
+        if (flashRefused(rq, replies)) return true;
+        bool answer = true, complete = false, hold = false;
         const uint8_t status = WithState([&](Config& c) {
+            hold = c.flashAckAfterNext;
+            const FsTransferBreak& brk = c.flashBreak;
+            if (brk.afterPieces >= 0 && c.flashPieces >= brk.afterPieces) {
+                answer = brk.status != 0;
+                return brk.status;
+            }
             if (c.flashType != rq.cmd3 || c.flashData.size() + rq.data.size() > c.flashSize) return kStatusRefused;
             c.flashData.insert(c.flashData.end(), rq.data.begin(), rq.data.end());
+            ++c.flashPieces;
+            complete = c.flashData.size() == c.flashSize;
             return kStatusOk;
         });
-        replies->push_back(SetReply(rq, status));
-        return true;
+        auto held = heldAcks->find(request.channel);
+        if (held != heldAcks->end()) {
+            replies->push_back(held->second);
+            heldAcks->erase(held);
+        }
+        if (!answer) return !replies->empty();
+        if (hold && status == kStatusOk && !complete)
+            (*heldAcks)[request.channel] = SetReply(rq, status);
+        else
+            replies->push_back(SetReply(rq, status));
+        return !replies->empty();
     });
 
-    SetHandler(kCmd2FlashInstall, [this](const Request& request, std::vector<Frame>* replies) {
+    SetHandler(kCmd2FlashInstall, [this, flashRefused](const Request& request, std::vector<Frame>* replies) {
         const Frame& rq = request.frame;
-        if (RefusedUnlessSet(rq, replies)) return true;
+        if (flashRefused(rq, replies)) return true;
         int ms = 0;
         const uint8_t status = WithState([&](Config& c) {
-            ms = c.flashInstallMs;
+            ms = LongOperationMs(c, c.flashInstallMs + c.flashInstallMsPerMiB * c.flashSize / (1024.0 * 1024.0));
             if (c.flashInstallStatus != kStatusOk) return c.flashInstallStatus;
             if (c.flashType != rq.cmd3 || c.flashData.size() != c.flashSize) return kStatusRefused;
             c.flashInstalled[rq.cmd3] = c.flashSize;
             return kStatusOk;
         });
         DelayReplies(ms);
+        replies->push_back(SetReply(rq, status));
+        return true;
+    });
+
+    SetHandler(kCmd2UpdateDevice, [this](const Request& request, std::vector<Frame>* replies) {
+        const Frame& rq = request.frame;
+        if (RefusedUnlessSet(rq, replies)) return true;
+        const uint8_t status = WithState([&](Config& c) {
+            if (!c.edidJumpers || rq.cmd3 != 0) return kStatusRefused;
+            if (rq.data.size() != kEdidSmall && rq.data.size() != kEdidLarge) return kStatusInvalidSize;
+            c.edidProm = rq.data;
+            ++c.edidWrites;
+            return kStatusOk;
+        });
         replies->push_back(SetReply(rq, status));
         return true;
     });

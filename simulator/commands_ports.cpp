@@ -84,6 +84,9 @@ void PortCommands::Install() {
             case 0x00: case 0x01: case 0x04: case 0x05:
                 if (rq.data.size() == 4) status = kStatusOk;
                 break;
+            case 0x02:  // the MAC address
+                if (rq.data.size() == 6) status = kStatusOk;
+                break;
             case 0x03:
                 status = ValidHostName(rq.data) ? kStatusOk : kStatusInvalidHostName;
                 break;

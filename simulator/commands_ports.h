@@ -22,7 +22,8 @@ std::map<uint8_t, std::vector<uint8_t>> DefaultEthernet();
 
 struct PortState {
     // CMD2_ETHERNET_PORT_CONFIG: the reply data per item. Items 0x00 to 0x05 are the stored
-    // settings (sets replace 0x00, 0x01, 0x03, 0x04, 0x05); 0x10 and above are those in use.
+    // settings (sets replace 0x00 to 0x05; 0x02, the MAC address, takes 6 bytes); 0x10 and
+    // above are those in use.
     // Items 0x00 and 0x10 that hold 127.0.0.1 (the default) report bindAddress instead.
     std::map<uint8_t, std::vector<uint8_t>> ethernet = DefaultEthernet();
     // CMD2_RS232_PORT_ID: which of the projector's serial ports (0 to 2) the pseudo-terminal is.

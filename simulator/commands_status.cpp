@@ -23,6 +23,9 @@ std::map<uint8_t, std::vector<uint8_t>> DefaultSystemStatus() {
 
 namespace {
 
+constexpr uint8_t kStatusBlockStandard = 0x01;
+constexpr size_t kSmpteCountersAt = 32;
+
 // What a query's Cmd3 selects in a table of the state; nothing for another type or Cmd3.
 template <class T>
 std::optional<T> Selected(const Frame& rq, const std::map<uint8_t, T>& table) {
@@ -65,7 +68,20 @@ void StatusCommands::Install() {
         return true;
     });
 
-    SetHandler(kCmd2SystemStatus, tableAnswer(&StatusState::systemStatus));
+    SetHandler(kCmd2SystemStatus, [this](const Request& request, std::vector<Frame>* replies) {
+        const Frame& rq = request.frame;
+        const auto data = WithState([&](Config& c) {
+            std::optional<std::vector<uint8_t>> block = Selected(rq, c.systemStatus);
+            if (!block || rq.cmd3 != kStatusBlockStandard) return block;
+            for (size_t i = 0; i < c.smpteCounters.size() && kSmpteCountersAt + 4 * (i + 1) <= block->size(); ++i)
+                for (size_t k = 0; k < 4; ++k)
+                    (*block)[kSmpteCountersAt + 4 * i + k] = static_cast<uint8_t>(c.smpteCounters[i] >> (8 * k));
+            for (size_t i = 0; i < c.smpteCounters.size(); ++i) c.smpteCounters[i] += c.smpteErrorsPerRead[i / 2];
+            return block;
+        });
+        replies->push_back(data ? QueryReply(rq, rq.cmd3, *data) : NotAvailable(rq));
+        return true;
+    });
 
     SetHandler(kCmd2SystemConfig, [this](const Request& request, std::vector<Frame>* replies) {
         const Frame& rq = request.frame;

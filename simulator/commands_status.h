@@ -1,6 +1,7 @@
 #pragma once
 // Built-in answers: status block, versions, system configuration, formatter type, serial
 // numbers, native array size and the modular formatter configuration (commands_status.cpp).
+#include <array>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -43,8 +44,15 @@ struct StatusState {
     std::set<uint8_t> versionSilent;
     std::map<uint8_t, std::vector<uint8_t>> versionData;
     // CMD2_SYSTEM_STATUS: the block per selector (0x00 short, 0x01 standard, 0xFF extended);
-    // another selector is refused as not available.
+    // another selector is refused as not available. A test sets the standard block's bit
+    // fields byte by byte (systemStatus[0x01][7] = 0x48), and its length.
     std::map<uint8_t, std::vector<uint8_t>> systemStatus = DefaultSystemStatus();
+    // The SMPTE error counters, which the standard block carries in bytes 32 to 47 when it is
+    // that long (SMPTE-A total and recent, SMPTE-B total and recent); CMD2_CLEAR_SMPTE_ERROR_COUNTS
+    // sets all four to 0. After each answer of the standard block, errors arrive: the A and B
+    // counters (total and recent) grow by smpteErrorsPerRead.
+    std::array<uint32_t, 4> smpteCounters = {0, 0, 0, 0};
+    std::array<uint32_t, 2> smpteErrorsPerRead = {0, 0};
     // CMD2_SYSTEM_CONFIG per selector: 0x00 interface board, 0x10 processor board, 0x20
     // formatter-interface board, 0x30 formatter type, 0x40; another selector is not available.
     std::map<uint8_t, SystemConfigAnswer> systemConfig = {

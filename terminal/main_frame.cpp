@@ -1,8 +1,8 @@
 #include "terminal/main_frame.h"
 
 #include "framework/app.h"
+#include "resources/quillon/quillon_command_ids.h"
 #include "resources/quillon/quillon_resources.h"
-#include "terminal/command_ids.h"
 #include "terminal/quillon_dialogs.h"
 #include "terminal/quillon_version.h"
 

@@ -5,7 +5,7 @@
 #include "framework/app.h"
 #include "platform/socket.h"
 #include "platform/strings.h"
-#include "terminal/command_ids.h"
+#include "resources/quillon/quillon_command_ids.h"
 #include "terminal/command_message.h"
 #include "terminal/password_hash.h"
 

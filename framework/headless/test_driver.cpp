@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "framework/control_kinds.h"
 #include "framework/controls.h"
 #include "framework/input.h"
 
@@ -109,7 +110,7 @@ void TestDriver::Click(const CWnd& window, int id) { ClickIn(window.GetSafeHwnd(
 void TestDriver::ClickIn(Window* root, int id) {
     Window* w = Usable(Find(root, id, "click"), "click");
     if (w == nullptr) return;
-    if (w->kind != Kind::Button && w->kind != Kind::CheckBox && w->kind != Kind::RadioButton) {
+    if (DescribeKind(w->kind).click == nullptr) {
         Fail("click control " + std::to_string(id) + ": cannot click a control of kind " + KindName(w->kind));
         return;
     }
@@ -173,9 +174,8 @@ void TestDriver::Select(const CWnd& window, int id, int index) { SelectIn(window
 void TestDriver::SelectIn(Window* root, int id, int index) {
     Window* w = Usable(Find(root, id, "select in"), "select in");
     if (w == nullptr) return;
-    int count = -1;
-    if (w->kind == Kind::ListView) count = static_cast<int>(w->rows.size());
-    if (w->kind == Kind::ListBox || w->kind == Kind::ComboBox) count = static_cast<int>(w->items.size());
+    const KindDescription& kind = DescribeKind(w->kind);
+    const int count = kind.items != nullptr ? kind.items->count(*w) : -1;
     if (count < 0) {
         Fail("select in control " + std::to_string(id) + ": a control of kind " + KindName(w->kind) + " has no items");
         return;
@@ -191,22 +191,18 @@ void TestDriver::SelectIn(Window* root, int id, int index) {
 void TestDriver::SelectText(int id, std::string_view itemText) {
     Window* w = Find(ForegroundWindow(), id, "select in");
     if (w == nullptr) return;
-    if (w->kind == Kind::ListView) {
-        for (std::size_t i = 0; i < w->rows.size(); ++i)
-            if (!w->rows[i].cells.empty() && w->rows[i].cells[0] == itemText) return Select(id, static_cast<int>(i));
-    } else {
-        for (std::size_t i = 0; i < w->items.size(); ++i)
-            if (w->items[i] == itemText) return Select(id, static_cast<int>(i));
-    }
+    const KindDescription& kind = DescribeKind(w->kind);
+    const int count = kind.items != nullptr ? kind.items->count(*w) : 0;
+    for (int i = 0; i < count; ++i)
+        if (kind.items->text(*w, i) == itemText) return Select(id, i);
     Fail("select in control " + std::to_string(id) + ": no item " + HeadlessBackend::Quote(std::string(itemText)));
 }
 
 void TestDriver::DoubleClick(int id, int index) {
     Window* w = Usable(Find(ForegroundWindow(), id, "double-click"), "double-click");
     if (w == nullptr) return;
-    const int count = w->kind == Kind::ListView  ? static_cast<int>(w->rows.size())
-                      : w->kind == Kind::ListBox ? static_cast<int>(w->items.size())
-                                                 : -1;
+    const KindDescription& kind = DescribeKind(w->kind);
+    const int count = kind.doubleClicks ? kind.items->count(*w) : -1;
     if (index < 0 || index >= count) {
         Fail("double-click control " + std::to_string(id) + ": no item " + std::to_string(index) + " to double-click");
         return;
@@ -217,7 +213,7 @@ void TestDriver::DoubleClick(int id, int index) {
 void TestDriver::Scroll(int id, int pos) {
     Window* w = Usable(Find(ForegroundWindow(), id, "scroll"), "scroll");
     if (w == nullptr) return;
-    if (w->kind != Kind::Slider) {
+    if (w->kind != Kind::Slider && !(w->kind == Kind::Edit && (w->style & ES_MULTILINE))) {
         Fail("scroll control " + std::to_string(id) + ": a control of kind " + KindName(w->kind) + " does not scroll");
         return;
     }

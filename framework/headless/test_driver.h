@@ -72,9 +72,9 @@ public:
     void Select(const CWnd& window, int id, int index);
     void SelectText(int id, std::string_view itemText);
     void DoubleClick(int id, int index);
-    void Scroll(int id, int pos);
+    void Scroll(int id, int pos);              // a slider, or a multi-line edit to line pos
     void Focus(int id);                        // click or tab into a control
-    // A key (VK_RETURN, VK_ESCAPE, VK_DELETE, VK_BACK) pressed where the focus is:
+    // A key (a VK_* code, a capital letter or a digit) pressed where the focus is:
     // PreTranslateMessage first; a key nobody took does what the dialog does with it (Enter:
     // the focused push button, else the default one, else OK; Esc: Cancel), when the active
     // window has that button. Delete and Backspace edit the focused edit.

@@ -1,10 +1,10 @@
 // The Qt backend: application object, loops and posting, focus and activation, message boxes
-// and file dialogs. Rendering of the windows is in qt_render.cpp.
+// and file dialogs. Rendering of the windows is in qt_render.cpp, of each kind of control in
+// controls/.
 #include "framework/qt/qt_backend.h"
 
 #include <QAbstractEventDispatcher>
 #include <QClipboard>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -20,6 +20,7 @@
 #include <cstdio>
 
 #include "framework/input.h"
+#include "framework/qt/controls/qt_control.h"
 #include "framework/qt/qt_frame.h"
 #include "framework/qt/qt_internal.h"
 #include "framework/qt/qt_widgets.h"
@@ -32,8 +33,25 @@ namespace {
 // Loops of message boxes and file dialogs: they end when the application quits.
 std::vector<QEventLoop*> g_boxLoops;
 
-// Return and Esc go to PreTranslateMessage of the focused control and the windows around it
-// before the control itself sees them, as every key does on Windows.
+// The VK code a key press has for PreTranslateMessage: Return, Esc, the function keys, digits
+// (those of the numeric keypad apart), letters, Delete and Backspace; 0 for a key without one,
+// which still counts as a key pressed.
+unsigned MessageKey(const QKeyEvent& key) {
+    const int k = key.key();
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) return VK_RETURN;
+    if (k == Qt::Key_Escape) return VK_ESCAPE;
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return VK_F1 + static_cast<unsigned>(k - Qt::Key_F1);
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        return (key.modifiers() & Qt::KeypadModifier) ? VK_NUMPAD0 + static_cast<unsigned>(k - Qt::Key_0)
+                                                       : static_cast<unsigned>(k);
+    if (k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<unsigned>(k);
+    if (k == Qt::Key_Delete) return VK_DELETE;
+    if (k == Qt::Key_Backspace) return VK_BACK;
+    return 0;
+}
+
+// Keys go to PreTranslateMessage of the focused control and the windows around it before the
+// control itself sees them, as on Windows. Keys held with Ctrl or Alt (shortcuts) do not.
 class KeyFilter : public QObject {
 public:
     explicit KeyFilter(QtBackend::Impl& impl) : impl_(impl) {}
@@ -42,8 +60,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if ((!enter && key->key() != Qt::Key_Escape) || (key->modifiers() & ~Qt::KeypadModifier) != 0) return false;
+        if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) return false;
+        const unsigned vk = MessageKey(*key);
+        // Return and Esc only unshifted, as the dialogs take them.
+        if ((vk == VK_RETURN || vk == VK_ESCAPE) && (key->modifiers() & ~Qt::KeypadModifier) != 0) return false;
         // Once per key: where Qt delivers it first, not again as it goes up to the parents.
         QWidget* target = QApplication::focusWidget();
         if (target == nullptr && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
@@ -53,7 +73,7 @@ protected:
         fw::Window* focus = fw::FocusWindow();
         if (n == nullptr || n->w == nullptr || focus == nullptr || fw::TopLevelOf(focus) != fw::TopLevelOf(n->w))
             return false;
-        return fw::input::Key(*focus, enter ? VK_RETURN : VK_ESCAPE);
+        return fw::input::Key(*focus, vk);
     }
 
 private:
@@ -200,14 +220,11 @@ void QtBackend::WindowChanged(fw::Window& w, fw::Change what) {
         return;
     }
     d_->Apply(*n, what);
-    if (what == fw::Change::Style && w.kind == fw::Kind::Edit)
-        if (auto* edit = qobject_cast<QLineEdit*>(n->widget))
-            edit->setMaxLength(w.textLimit > 0 ? w.textLimit : 32767);
 }
 
 void QtBackend::EditAppended(fw::Window& edit, const std::string& dropped, const std::string& added) {
     if (Node* n = d_->NodeOf(&edit))
-        d_->ApplyAppend(*n, dropped, added);
+        AdapterOf(edit.kind).Appended(*d_, *n, dropped, added);
     else
         fw::Backend::EditAppended(edit, dropped, added);
 }
@@ -215,7 +232,7 @@ void QtBackend::EditAppended(fw::Window& edit, const std::string& dropped, const
 void QtBackend::Repaint(fw::Window& w) {
     Node* n = d_->NodeOf(&w);
     if (n == nullptr || !n->frame->isVisible()) return;
-    d_->FlushAppendsWithin(w);
+    d_->FlushWithin(w);
     // Whatever changed is marked for painting already: paint it now, not when the loop comes
     // round (only that, as Windows paints only the invalid region).
     QCoreApplication::sendPostedEvents(n->frame->window(), QEvent::UpdateRequest);

@@ -5,7 +5,6 @@
 #include <QAbstractScrollArea>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -13,11 +12,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -33,7 +30,9 @@
 #include <vector>
 
 #include "framework/frame.h"
+#include "framework/qt/controls/qt_control.h"
 #include "framework/qt/qt_frame.h"
+#include "framework/resources.h"
 
 namespace fwqt {
 
@@ -62,97 +61,9 @@ QKeySequence ToKeySequence(const fw::AccelResource& a) {
     return QKeySequence(key | mods);
 }
 
-// The toolbar's pictures, drawn here so that they do not depend on an icon theme.
-QIcon CommandIcon(int id) {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(40, 40, 40);
-    p.setPen(QPen(ink, 1.2));
-    switch (id) {
-    case 32003:  // Connect: a plug in its socket
-    case 32004: {  // Disconnect: the two apart
-        const int gap = id == 32004 ? 3 : 0;
-        p.fillRect(QRectF(1, 5, 5 - gap, 6), QColor(60, 120, 200));
-        p.fillRect(QRectF(10 + gap, 5, 5 - gap, 6), QColor(60, 120, 200));
-        p.drawLine(QPointF(6 - gap, 7), QPointF(10 + gap, 7));
-        p.drawLine(QPointF(6 - gap, 9), QPointF(10 + gap, 9));
-        if (gap != 0) {
-            p.setPen(QPen(QColor(200, 40, 40), 1.5));
-            p.drawLine(QPointF(6, 3), QPointF(10, 13));
-        }
-        break;
-    }
-    case 32007: {  // Send Command: an arrow
-        QPainterPath arrow;
-        arrow.moveTo(2, 6);
-        arrow.lineTo(9, 6);
-        arrow.lineTo(9, 3);
-        arrow.lineTo(14, 8);
-        arrow.lineTo(9, 13);
-        arrow.lineTo(9, 10);
-        arrow.lineTo(2, 10);
-        arrow.closeSubpath();
-        p.fillPath(arrow, QColor(40, 150, 60));
-        p.drawPath(arrow);
-        break;
-    }
-    case 32006:  // Factory Info: a key
-        p.setBrush(QColor(220, 170, 40));
-        p.drawEllipse(QRectF(1.5, 4.5, 6, 6));
-        p.drawLine(QPointF(7.5, 7.5), QPointF(14.5, 7.5));
-        p.drawLine(QPointF(12.5, 7.5), QPointF(12.5, 10.5));
-        p.drawLine(QPointF(14.5, 7.5), QPointF(14.5, 10.5));
-        break;
-    case ID_FILE_SAVE:  // a disk
-        p.setBrush(QColor(70, 90, 160));
-        p.drawRect(QRectF(1.5, 1.5, 13, 13));
-        p.fillRect(QRectF(4, 2, 8, 5), Qt::white);
-        p.fillRect(QRectF(4, 10, 8, 4), QColor(200, 200, 200));
-        break;
-    case ID_EDIT_CUT:  // scissors
-        p.drawLine(QPointF(4, 2), QPointF(11, 10));
-        p.drawLine(QPointF(12, 2), QPointF(5, 10));
-        p.drawEllipse(QRectF(2, 10, 4, 4));
-        p.drawEllipse(QRectF(10, 10, 4, 4));
-        break;
-    case ID_EDIT_COPY:  // two sheets
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(1.5, 1.5, 8, 10));
-        p.drawRect(QRectF(6.5, 4.5, 8, 10));
-        break;
-    case ID_EDIT_PASTE:  // a clipboard with a sheet
-        p.setBrush(QColor(170, 120, 60));
-        p.drawRect(QRectF(2.5, 2.5, 10, 12));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(6.5, 6.5, 8, 8));
-        p.fillRect(QRectF(5, 1, 5, 3), ink);
-        break;
-    case ID_FILE_PRINT:  // a printer
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(4.5, 1.5, 7, 5));
-        p.setBrush(QColor(150, 150, 150));
-        p.drawRect(QRectF(1.5, 6.5, 13, 6));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(4.5, 10.5, 7, 4));
-        break;
-    case ID_APP_ABOUT: {  // a question mark
-        QFont f = p.font();
-        f.setBold(true);
-        f.setPixelSize(14);
-        p.setFont(f);
-        p.setPen(QColor(40, 80, 180));
-        p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("?"));
-        break;
-    }
-    default:
-        p.drawRect(QRectF(2.5, 2.5, 11, 11));
-        break;
-    }
-    p.end();
-    return QIcon(pm);
-}
+// A toolbar button without a picture of its own.
+const fw::IconResource kNoPicture{
+    .shapes = {{.type = fw::IconShape::Type::Rect, .points = {2.5, 2.5, 11, 11}, .pen = 0xFF282828, .penWidth = 1.2}}};
 
 // What a frame shows beyond its template. Goes with the frame's node.
 class FrameUi : public QObject {
@@ -235,13 +146,15 @@ void FrameUi::Build() {
         toolBar_->setFloatable(false);
         toolBar_->setMovable(false);
         toolBar_->setAccessibleName(QStringLiteral("Toolbar"));
-        for (int id : parts.toolbar->buttons) {
+        for (const fw::ToolbarButton& button : parts.toolbar->buttons) {
+            const int id = button.command;
             if (id == 0) {
                 toolBar_->addSeparator();
                 continue;
             }
             const QString tip = Q(frame->ButtonToolTip(id));
-            QAction* action = toolBar_->addAction(CommandIcon(id), tip);
+            const fw::IconResource* picture = fw::FindIcon(button.icon);
+            QAction* action = toolBar_->addAction(d_.IconOf(picture != nullptr ? picture : &kNoPicture), tip);
             action->setToolTip(tip);
             action->setData(id);
             QObject::connect(action, &QAction::triggered, this, [this, id] { RunLater(id); });
@@ -345,10 +258,7 @@ void FrameUi::Resized() {
     for (const auto& [id, r] : frame->Placements()) {
         Node* n = d_.NodeOf(node_->w->FindChild(id));
         if (n == nullptr) continue;
-        QRect g(r.x, r.y, r.cx, r.cy);
-        // A combo box's height is its edit's; the list opens below it.
-        if (n->w->kind == fw::Kind::ComboBox) g.setHeight(n->widget->sizeHint().height());
-        n->widget->setGeometry(g);
+        n->widget->setGeometry(AdapterOf(n->w->kind).Place(*n->widget, QRect(r.x, r.y, r.cx, r.cy)));
     }
 }
 
@@ -409,22 +319,12 @@ void FrameUi::UpdateIndicators(quint32 nativeModifiers) {
     indicators_[1]->setEnabled((nativeModifiers & 0x10) != 0);
 }
 
-// An editable combo box's selection is its own edit's; the frame's edit commands read it.
+// What the focused control holds that the window does not follow (an editable combo box's
+// selection is its own edit's): the frame's edit commands read it.
 void FrameUi::SyncEditSelection() {
     fw::Window* focus = fw::FocusWindow();
-    if (focus == nullptr || focus->kind != fw::Kind::ComboBox || !fw::IsWithin(focus, node_->w)) return;
-    Node* n = d_.NodeOf(focus);
-    auto* box = n != nullptr ? qobject_cast<QComboBox*>(n->widget) : nullptr;
-    QLineEdit* edit = box != nullptr ? box->lineEdit() : nullptr;
-    if (edit == nullptr) return;
-    const QString text = edit->text();
-    auto bytes = [&](int pos) { return static_cast<int>(text.left(pos).toUtf8().size()); };
-    if (edit->hasSelectedText()) {
-        focus->selStart = bytes(edit->selectionStart());
-        focus->selEnd = bytes(edit->selectionEnd());
-    } else {
-        focus->selStart = focus->selEnd = bytes(edit->cursorPosition());
-    }
+    if (focus == nullptr || !fw::IsWithin(focus, node_->w)) return;
+    if (Node* n = d_.NodeOf(focus); n != nullptr && !focus->IsDialog()) AdapterOf(focus->kind).ReadBack(*n);
 }
 
 void FrameUi::Run(int id) {

@@ -1,6 +1,5 @@
 #pragma once
 // Internal to the Qt backend: the rendered form of each window and the backend's state.
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
@@ -19,7 +18,6 @@
 #include "framework/qt/qt_backend.h"
 #include "framework/window.h"
 
-class QAbstractButton;
 class QIcon;
 class QLineEdit;
 class QMenu;
@@ -37,27 +35,10 @@ std::string U(const QString& text);
 QString CrLfToLf(const QString& text);
 QString LfToCrLf(const QString& text);
 QString StripMnemonics(const QString& text);  // "&&" -> "&", "&x" -> "x"
+// value * num / den, rounded to the nearest (halves away from zero).
+int MulDiv(int value, int num, int den);
 
-// The rows and columns of a report list view, kept as the widget last saw them so that each
-// change of the window state becomes the smallest insert, remove or update of rows.
-class ListModel : public QAbstractTableModel {
-public:
-    explicit ListModel(QObject* parent) : QAbstractTableModel(parent) {}
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-    bool SyncColumns(const fw::Window& w);  // true when the columns changed (the model was reset)
-    // quick: the change is one insert, delete or update of a row (what each change of the list
-    // is), found from the end; otherwise every row is compared.
-    void SyncRows(const fw::Window& w, bool quick);
-    const std::vector<fw::ListColumn>& Columns() const { return columns_; }
-
-private:
-    std::vector<fw::ListColumn> columns_;
-    std::vector<std::vector<std::string>> rows_;
-};
+class ListModel;  // controls/qt_list_view.cpp
 
 // One rendered window: a control, a page (child dialog) or a top-level window. It is also the
 // context of its widgets' signal connections, and goes with its window.
@@ -94,23 +75,18 @@ struct QtBackend::Impl {
     explicit Impl(QtBackend* self, int& argc, char** argv);
     ~Impl();
 
-    // --- rendering (qt_render.cpp)
+    // --- rendering (qt_render.cpp; each kind of control by its adapter, controls/)
     void BuildDialog(fw::Window& dlg);
     Node* BuildControl(Node& dialog, fw::Window& control);
     void FinishDialog(Node& dialog);  // buddies, accessible names, stacking of group boxes
     void Apply(Node& n, fw::Change what);
     void ApplyAll(Node& n);
-    void ApplyAppend(Node& n, const std::string& dropped, const std::string& added);
-    // keepCaret: the widget's caret stays where the edits move it (the user has just placed
-    // it); otherwise a window caret at the end of the text puts it at the end, in view.
-    void FlushAppends(Node& n, bool keepCaret);
-    void FlushAppendsWithin(fw::Window& w);
+    void FlushWithin(fw::Window& w);  // what the widgets left for the loop goes in now
     void UpdateAccessibleNames(Node& dialog);
     void ApplyTabs(Node& sheet);
     void ApplySysMenu(Node& top);
-    void ApplyIcon(Node& n);
+    void ApplyIcon(Node& top);
     QIcon IconOf(const fw::IconResource* icon);
-    void BuildIPFields(Node& n, QWidget* box);
     void ShowTopLevel(Node& n, bool show);
     void Retire(fw::Window& w);  // the window goes: unhook its nodes, hide, delete later
     QRect DuToPx(const fw::Rect& r) const;
@@ -119,15 +95,9 @@ struct QtBackend::Impl {
     void InstallAccessibleRoles();  // top-level windows as dialogs (or frames) for screen readers
     void RemoveAccessibleRoles();
 
-    // --- user input (qt_render.cpp)
-    void UserClick(Node& n);
-    void ConnectToggles(Node& n, QAbstractButton* button);
-    void UserEdited(Node& n);
-    void UserSelectionInEdit(Node& n);
-    void UserSelectedRows(Node& n);
+    // --- the dialog keys and the close box (qt_render.cpp)
     void UserKey(Node& top, int key, bool* handled);
     void UserClose(Node& top);
-    void UserEditedIP(Node& n, int field);
 
     // --- shared
     Node* NodeOf(const fw::Window* w) const;

@@ -8,6 +8,8 @@
 #include "resources/shared/name_entry_resources.h"
 #include "resources/kinetra/file_pickers_resources.h"
 #include "resources/kinetra/file_attributes_resources.h"
+#include "resources/kinetra/flash_resources.h"
+#include "resources/kinetra/sys_status_resources.h"
 
 using fw::Kind;
 
@@ -107,9 +109,9 @@ const std::vector<fw::DialogTemplate>& KinetraShellTemplates() {
              {IDC_ABOUT_VERSION, Kind::Edit, "", {40, 25, 119, 14}, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER},
              {IDOK, Kind::Button, "OK", {178, 7, 50, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
          }},
-        // The Connection page (119) has a file of its own: proj_comm_resources.cpp.
+        // The Connection (119), Sys-Status (5093), File-Sys (106) and Flash (120) pages have files of
+        // their own.
         Page(IDD_SYS_CONFIG, "Sys-Config"),
-        Page(IDD_SYS_STATUS, "Sys-Status"),
         Page(IDD_TEST, "Test"),
         Page(IDD_SERVER, "Server"),
         Page(IDD_CSC, "CSC"),
@@ -117,7 +119,6 @@ const std::vector<fw::DialogTemplate>& KinetraShellTemplates() {
         Page(IDD_SOURCE_SCREEN, "Source/Screen"),
         Page(IDD_CSC_P7, "CSC-P7"),
         Page(IDD_REG_BATCH, "Reg/Batch"),
-        Page(IDD_FLASH, "Flash"),
     };
     return templates;
 }
@@ -144,6 +145,8 @@ void RegisterKinetraShellResources() {
     RegisterNameEntryResources();
     RegisterFilePickersResources();
     RegisterFileAttributesResources();
+    RegisterFlashResources();
+    RegisterSysStatusResources();
     fw::RegisterStringTable(KinetraStringTable());
     fw::RegisterIcons(KinetraIcons());
 }

@@ -6,7 +6,6 @@
 #include "framework/dialog_template.h"
 #include "framework/frame.h"
 #include "framework/resources.h"
-#include "terminal/command_ids.h"
 
 namespace quillon {
 
@@ -128,11 +127,83 @@ const std::vector<fw::MenuBarResource>& Menus() {
     return menus;
 }
 
+// The toolbar's pictures, drawn from shapes on a 16-pixel grid.
+constexpr int kPicConnect = 201, kPicDisconnect = 202, kPicSendCommand = 203, kPicFactoryInfo = 204, kPicSave = 205,
+              kPicCut = 206, kPicCopy = 207, kPicPaste = 208, kPicPrint = 209, kPicAbout = 210;
+
+using Shape = fw::IconShape;
+constexpr uint32_t kInk = 0xFF282828;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kPlugBlue = 0xFF3C78C8;
+
+Shape Fill(double x, double y, double cx, double cy, uint32_t colour) {
+    return {.type = Shape::Type::Rect, .points = {x, y, cx, cy}, .fill = colour};
+}
+Shape Box(double x, double y, double cx, double cy, uint32_t fill) {
+    return {.type = Shape::Type::Rect, .points = {x, y, cx, cy}, .fill = fill, .pen = kInk, .penWidth = 1.2};
+}
+Shape Ring(double x, double y, double cx, double cy, uint32_t fill = 0) {
+    return {.type = Shape::Type::Ellipse, .points = {x, y, cx, cy}, .fill = fill, .pen = kInk, .penWidth = 1.2};
+}
+Shape Line(double x0, double y0, double x1, double y1, uint32_t pen = kInk, double width = 1.2) {
+    return {.type = Shape::Type::Line, .points = {x0, y0, x1, y1}, .pen = pen, .penWidth = width};
+}
+
+const std::vector<fw::IconResource>& ToolbarPictures() {
+    static const std::vector<fw::IconResource> pictures = {
+        // Connect: a plug in its socket; Disconnect: the two apart, crossed out.
+        {.id = kPicConnect,
+         .shapes = {Fill(1, 5, 5, 6, kPlugBlue), Fill(10, 5, 5, 6, kPlugBlue), Line(6, 7, 10, 7), Line(6, 9, 10, 9)}},
+        {.id = kPicDisconnect,
+         .shapes = {Fill(1, 5, 2, 6, kPlugBlue), Fill(13, 5, 2, 6, kPlugBlue), Line(3, 7, 13, 7), Line(3, 9, 13, 9),
+                    Line(6, 3, 10, 13, 0xFFC82828, 1.5)}},
+        // Send Command: an arrow.
+        {.id = kPicSendCommand,
+         .shapes = {{.type = Shape::Type::Polygon,
+                     .points = {2, 6, 9, 6, 9, 3, 14, 8, 9, 13, 9, 10, 2, 10},
+                     .fill = 0xFF28963C,
+                     .pen = kInk,
+                     .penWidth = 1.2}}},
+        // Factory Info: a key.
+        {.id = kPicFactoryInfo,
+         .shapes = {Ring(1.5, 4.5, 6, 6, 0xFFDCAA28), Line(7.5, 7.5, 14.5, 7.5), Line(12.5, 7.5, 12.5, 10.5),
+                    Line(14.5, 7.5, 14.5, 10.5)}},
+        // Save: a disk.
+        {.id = kPicSave, .shapes = {Box(1.5, 1.5, 13, 13, 0xFF465AA0), Fill(4, 2, 8, 5, kWhite), Fill(4, 10, 8, 4, 0xFFC8C8C8)}},
+        // Cut: scissors.
+        {.id = kPicCut, .shapes = {Line(4, 2, 11, 10), Line(12, 2, 5, 10), Ring(2, 10, 4, 4), Ring(10, 10, 4, 4)}},
+        // Copy: two sheets.
+        {.id = kPicCopy, .shapes = {Box(1.5, 1.5, 8, 10, kWhite), Box(6.5, 4.5, 8, 10, kWhite)}},
+        // Paste: a clipboard with a sheet.
+        {.id = kPicPaste, .shapes = {Box(2.5, 2.5, 10, 12, 0xFFAA783C), Box(6.5, 6.5, 8, 8, kWhite), Fill(5, 1, 5, 3, kInk)}},
+        // Print: a printer.
+        {.id = kPicPrint,
+         .shapes = {Box(4.5, 1.5, 7, 5, kWhite), Box(1.5, 6.5, 13, 6, 0xFF969696), Box(4.5, 10.5, 7, 4, kWhite)}},
+        // About: a question mark.
+        {.id = kPicAbout,
+         .shapes = {{.type = Shape::Type::Text, .points = {0, 0, 16, 16}, .pen = 0xFF2850B4, .text = "?", .textPixels = 14}}},
+    };
+    return pictures;
+}
+
 const std::vector<fw::ToolbarResource>& Toolbars() {
+    constexpr fw::ToolbarButton kSeparator{};
     static const std::vector<fw::ToolbarResource> toolbars = {
         {IDR_MAINFRAME,
-         {kCmdConnect, kCmdDisconnect, kCmdSendCommand, kCmdFactoryInfo, 0, kCmdSave, 0, kCmdCut, kCmdCopy, kCmdPaste, 0,
-          kCmdPrint, 0, kCmdAbout}},
+         {{kCmdConnect, kPicConnect},
+          {kCmdDisconnect, kPicDisconnect},
+          {kCmdSendCommand, kPicSendCommand},
+          {kCmdFactoryInfo, kPicFactoryInfo},
+          kSeparator,
+          {kCmdSave, kPicSave},
+          kSeparator,
+          {kCmdCut, kPicCut},
+          {kCmdCopy, kPicCopy},
+          {kCmdPaste, kPicPaste},
+          kSeparator,
+          {kCmdPrint, kPicPrint},
+          kSeparator,
+          {kCmdAbout, kPicAbout}}},
     };
     return toolbars;
 }
@@ -188,6 +259,7 @@ const std::vector<fw::IconResource>& Icons() {
 
 void RegisterQuillonResources() {
     fw::RegisterIcons(Icons());
+    fw::RegisterIcons(ToolbarPictures());
     fw::RegisterDialogTemplates(Templates());
     fw::RegisterMenuBars(Menus());
     fw::RegisterToolbars(Toolbars());

@@ -1,6 +1,8 @@
 #pragma once
-// Quillon's resources: window templates, menu 128, toolbar 128, accelerators 128 and the
-// string table. Register once at start.
+// Quillon's resources: window templates, menu 128, toolbar 128 and its pictures, accelerators
+// 128 and the string table. Register once at start.
+#include "resources/quillon/quillon_command_ids.h"
+
 namespace quillon {
 
 constexpr int IDR_MAINFRAME = 128;        // frame template, menu, toolbar, accelerators, string
@@ -22,15 +24,6 @@ constexpr int kFactorySerialId = 1011, kFactoryModelId = 1018, kFactorySubtypeId
 constexpr int kFactoryWriteId = 1006, kFactoryReadId = 1005;
 constexpr int kReadDateId = 1009, kReadTimeId = 1013, kReadModelId = 1012, kReadSerialId = 1010,
               kReadSubtypeId = 1014, kReadSubtypeIdId = 1016;
-
-// Standard commands on the toolbar and the accelerators that the command ids header leaves out.
-constexpr int kCmdSave = 57603;
-constexpr int kCmdPrint = 57607;
-constexpr int kCmdCut = 57635;
-constexpr int kCmdPaste = 57637;
-constexpr int kCmdUndo = 57643;
-constexpr int kCmdNextPane = 57680;
-constexpr int kCmdPrevPane = 57681;
 
 void RegisterQuillonResources();
 

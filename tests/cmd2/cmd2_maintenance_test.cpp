@@ -11,7 +11,7 @@
 
 #include "framework/headless/test_driver.h"
 #include "linkui/progress_dlg.h"
-#include "tests/cmd2/cmd2_sim_fixture.h"
+#include "tests/cmd2/long_procedure_fixture.h"
 #include "tests/link/link_ui_support.h"
 
 namespace {
@@ -43,23 +43,7 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-// The library with a headless user: message boxes are scripted and checked.
-class MaintenanceTest : public Cmd2SimTest {
-protected:
-    void SetUp() override {
-        Cmd2SimTest::SetUp();
-        drv_.SetFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
-        fw::SetAppName("Kinetra");
-    }
-    void TearDown() override {
-        drv_.Verify();
-        Cmd2SimTest::TearDown();
-    }
-
-public:
-    fw::TestDriver drv_;
-    linktest::UiHost host_;
-};
+using MaintenanceTest = HeadlessLibraryTest;
 
 // A library on the same link that writes the installer's texts.
 std::unique_ptr<CCmd2Protocol> InstallerLibrary() {
@@ -504,86 +488,17 @@ TEST(FlashInstallDurations, ByTypeAndSize) {
     }
 }
 
-class InstallWaitTest : public MaintenanceTest {
+class InstallWaitTest : public LongProcedureTest {
 protected:
-    void SetUp() override {
-        MaintenanceTest::SetUp();
-        linktest::RegisterUiTemplates();
-        ui_ = std::make_unique<linktest::TestSheet>();
-        recorder_ = std::make_unique<linktest::ProgressRecorder>(drv_.Backend());
-    }
-    void TearDown() override {
-        recorder_.reset();
-        ui_.reset();
-        MaintenanceTest::TearDown();
-    }
-
     // The indicator's texts and positions while RunFlashInstall runs.
     int Install(int type, uint32_t size) {
         CProgressIndicatorDlg progress(&ui_->page);
         recorder_->entries.clear();
         return lib_->RunFlashInstall(type, "Installing main.bin", size, &progress);
     }
-    std::vector<std::string> Seen() const { return recorder_->Seen(); }
-    std::string LastText() const {
-        const auto texts = recorder_->Seen("text ");
-        return texts.empty() ? "" : texts.back();
-    }
-
-    static std::string MinSec(int64_t s) {
-        char t[32];
-        std::snprintf(t, sizeof t, "%lld:%02d", static_cast<long long>(s / 60), static_cast<int>(s % 60));
-        return t;
-    }
-    // The text a round shows at this position (elapsed ms) under the maximum.
-    static std::string RoundText(const std::string& header, int64_t elapsed, int64_t maximum) {
-        const int64_t left = maximum - elapsed;
-        return "text " + fw::HeadlessBackend::Quote(header + " (elapsed=" + MinSec(elapsed / 1000) +
-                                                    ") (max-remaining=" + MinSec(left > 0 ? (left + 999) / 1000 : 0) +
-                                                    ")");
-    }
-    // Every position after the first is a round: the text shown last before it must be the
-    // one for that elapsed time. Returns the rounds' positions.
-    std::vector<int64_t> CheckRounds(const std::string& header, int64_t maximum) {
-        const auto seen = Seen();
-        std::vector<int64_t> rounds;
-        std::string lastText;
-        bool first = true;
-        for (const std::string& e : seen) {
-            if (e.rfind("text ", 0) == 0) lastText = e;
-            if (e.rfind("pos ", 0) != 0) continue;
-            const int64_t pos = std::stoll(e.substr(4));
-            if (first) {
-                first = false;
-                EXPECT_EQ(pos, 0);
-                continue;
-            }
-            if (pos < maximum) {
-                EXPECT_EQ(lastText, RoundText(header, pos, maximum)) << "at " << pos;
-            } else {
-                // The bar stops at its range; the text still tells the time waited, a round more
-                // at most.
-                const size_t at = lastText.find(" (elapsed=");
-                int minutes = -1, seconds = -1;
-                EXPECT_TRUE(at != std::string::npos &&
-                            std::sscanf(lastText.c_str() + at, " (elapsed=%d:%d)", &minutes, &seconds) == 2)
-                    << lastText;
-                const int64_t waited = minutes * 60 + seconds;
-                EXPECT_GE(waited, maximum / 1000) << lastText;
-                EXPECT_LE(waited, maximum / 1000 + 2) << lastText;
-                EXPECT_EQ(lastText, RoundText(header, waited * 1000, maximum));
-            }
-            rounds.push_back(pos);
-        }
-        return rounds;
-    }
 
     RecordingClock fast_{200};
-    std::unique_ptr<linktest::TestSheet> ui_;
-    std::unique_ptr<linktest::ProgressRecorder> recorder_;
 };
-
-std::string Quoted(const std::string& s) { return "text " + fw::HeadlessBackend::Quote(s); }
 
 TEST_F(InstallWaitTest, HeaderShowsTypicalAndMaximumTimes) {
     struct Row {
@@ -607,7 +522,7 @@ TEST_F(InstallWaitTest, HeaderShowsTypicalAndMaximumTimes) {
         const auto seen = Seen();
         ASSERT_GE(seen.size(), 3u);
         EXPECT_EQ(seen[0], "range 0.." + std::to_string(r.range));
-        EXPECT_EQ(seen[1], Quoted(header + " (elapsed=0:00) (max-remaining=" + r.maximum + ")"));
+        EXPECT_EQ(seen[1], Shown(header + " (elapsed=0:00) (max-remaining=" + r.maximum + ")"));
         EXPECT_EQ(seen[2], "pos 0");
         CheckRounds(header, r.range);
         EXPECT_TRUE(Lines().empty());
@@ -645,7 +560,7 @@ TEST_F(InstallWaitTest, SelfTestShowsItsTextBeforeItAsks) {
     CProgressIndicatorDlg progress(&ui_->page);
     recorder_->entries.clear();
     EXPECT_EQ(lib_->SetSystemSelfTest(3, &progress), 1);
-    EXPECT_EQ(Seen(), (std::vector<std::string>{"range 0..10", Quoted("Performing System Self-Test..."), "pos 1"}));
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"range 0..10", Shown("Performing System Self-Test..."), "pos 1"}));
     EXPECT_EQ(Requests(), std::vector<Bytes>{Frame(2, 0x61, 0x03)});
 }
 

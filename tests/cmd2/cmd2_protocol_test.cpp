@@ -465,6 +465,42 @@ TEST(Cmd2Read, ReaderWaitsTheOpsTimeOut) {
     EXPECT_EQ(link.log, Errors({"ERROR: Invalid (or no) response for CMD2_VERTICAL_FREQUENCY !!"}));
 }
 
+// The commands that wait longer than 4000 ms, beside one that does not.
+TEST(Cmd2Timeouts, LongWaitsOfTheirCommands) {
+    struct Row {
+        const char* what;
+        Bytes reply;
+        std::function<int(CCmd2Protocol&)> call;
+        const char* waited;
+    } const rows[] = {
+        {"processing path set", Frame(3, 0x07, 0), [](CCmd2Protocol& l) { return l.SetProcessingPathSelect(1); },
+         "transact(22000)"},
+        {"another display set", Frame(3, 0x01, 0), [](CCmd2Protocol& l) { return l.SetPort292ASource(1); },
+         "transact(4000)"},
+        {"vertical frequency reader", Frame(5, 0x13, 0, {0x60, 0x09}),
+         [](CCmd2Protocol& l) {
+             bool automatic;
+             uint16_t setting, measured;
+             l.SendVerticalFrequency(1);
+             return l.ReadVerticalFrequencyReply(automatic, setting, measured);
+         },
+         "receive(9000,0,1)"},
+        {"test pattern set", Frame(3, 0x11, 0),
+         [](CCmd2Protocol& l) { return l.SetTestPatternEnable(0x11, 24.0f, "", nullptr); }, "transact(15000)"},
+        {"subtitle set", Frame(3, 0x58, 0), [](CCmd2Protocol& l) { return l.SetSubtitleEnable(1); }, "transact(15000)"},
+        {"metadata set", Frame(3, 0x5A, 0), [](CCmd2Protocol& l) { return l.SetMetadataUri("u"); }, "transact(15000)"},
+        {"timeline set", Frame(3, 0x57, 0), [](CCmd2Protocol& l) { return l.SetTimelineFlags(1); }, "transact(4000)"},
+    };
+    for (const Row& r : rows) {
+        FakeLink link;
+        auto lib = link.MakeLibrary();
+        link.Answer(r.reply);
+        EXPECT_EQ(r.call(*lib), 1) << r.what;
+        ASSERT_FALSE(link.calls.empty()) << r.what;
+        EXPECT_EQ(link.calls.back(), r.waited) << r.what;
+    }
+}
+
 // A one-shot read transacts a query and expects its own Cmd3 back.
 TEST(Cmd2Read, OneShotReadExpectsTheCmd3Sent) {
     constexpr Cmd2Op kStatus{.name = "CMD2_SYSTEM_STATUS", .cmd2 = CMD2_SYSTEM_STATUS};

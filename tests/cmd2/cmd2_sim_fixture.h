@@ -42,6 +42,7 @@ inline std::vector<uint8_t> Data(const std::string& s) { return std::vector<uint
 inline std::string Err(const std::string& text) { return "*** ERROR ***    " + text; }
 
 struct Case;
+struct Refusal;
 
 class Cmd2SimTest : public LinkTest {
 public:
@@ -90,6 +91,7 @@ public:
 
     // One case of a family's table on a fresh simulator.
     void Run(const Case& c, int linkType = LINK_TCP);
+    void Run(const Refusal& r);
 
     // The log lines without their numbers.
     std::vector<std::string> Lines() const {
@@ -158,6 +160,21 @@ struct Case {
     std::vector<std::string> log;
 };
 
+// An argument the library refuses before anything is sent: result 0 and these log lines.
+struct Refusal {
+    const char* what;
+    std::function<int(CCmd2Protocol&)> call;
+    std::vector<std::string> log;
+};
+
+inline void Cmd2SimTest::Run(const Refusal& r) {
+    SCOPED_TRACE(r.what);
+    Fresh();
+    EXPECT_EQ(r.call(*lib_), 0);
+    EXPECT_EQ(Lines(), r.log);
+    ExpectNothingSent();
+}
+
 inline void Cmd2SimTest::Run(const Case& c, int linkType) {
     SCOPED_TRACE(c.what);
     Fresh(linkType);
@@ -165,6 +182,25 @@ inline void Cmd2SimTest::Run(const Case& c, int linkType) {
     EXPECT_EQ(c.call(*this, *lib_), c.outputs);
     EXPECT_EQ(Requests(), c.requests);
     EXPECT_EQ(Lines(), c.log);
+}
+
+// Arrangements that the failure tables share: the next answer to cmd2 (and every later one) is
+// this frame; the next request is NACKed, goes unanswered; the link is closed.
+inline std::function<void(Cmd2SimTest&)> Answering(uint8_t cmd2, Bytes frame) {
+    return [cmd2, frame](Cmd2SimTest& t) { t.AnswerOnce(cmd2, frame); };
+}
+inline std::function<void(Cmd2SimTest&)> Nacking(uint8_t reason0) {
+    return [reason0](Cmd2SimTest& t) { t.Nack(reason0); };
+}
+inline void Unanswered(Cmd2SimTest& t) { t.Push(sim::Fault::Silence); }
+inline void Closed(Cmd2SimTest& t) { t.CloseLink(); }
+
+// Two calls in order, their outputs joined by " | ".
+inline Call Then(Call first, Call second) {
+    return [first, second](Cmd2SimTest& t, CCmd2Protocol& lib) {
+        const std::string a = first(t, lib);
+        return a + " | " + second(t, lib);
+    };
 }
 
 inline const std::string kNoReplyTimeout = Err("TIMEOUT: Response not received !!");

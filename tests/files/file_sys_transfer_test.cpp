@@ -626,26 +626,6 @@ TEST_F(TransferTest, FailedPutsLogTheirFailureInsteadOfTheFinishedLine) {
     }
 }
 
-// Cuts a PC file short when the progress indicator first shows a position, that is after the
-// size was announced and before the first byte is read.
-class ShrinkOnFirstPosition : public linktest::ProgressRecorder {
-public:
-    ShrinkOnFirstPosition(fw::HeadlessBackend& inner, std::string path, uintmax_t size)
-        : ProgressRecorder(inner), path_(std::move(path)), size_(size) {}
-    void WindowChanged(fw::Window& w, fw::Change what) override {
-        if (what == fw::Change::Pos && !done_) {
-            done_ = true;
-            std::filesystem::resize_file(path_, size_);
-        }
-        ProgressRecorder::WindowChanged(w, what);
-    }
-
-private:
-    std::string path_;
-    uintmax_t size_;
-    bool done_ = false;
-};
-
 TEST_F(TransferTest, APcFileThatEndsBeforeItsAnnouncedSizeIsAFailure) {
     StartOnPage();
     struct Case {
@@ -668,7 +648,7 @@ TEST_F(TransferTest, APcFileThatEndsBeforeItsAnnouncedSizeIsAFailure) {
         WriteFile(Pc(c.file), Pattern(70000));
         drv.ExpectFileDialog({}, Pc(c.file));
         {
-            ShrinkOnFirstPosition shrink(drv.Backend(), Pc(c.file), 1000);
+            linktest::ShrinkOnFirstPosition shrink(drv.Backend(), Pc(c.file), 1000);
             drv.Click(FileSys(), c.button);
         }
         EXPECT_EQ(LogLines(), c.log);

@@ -63,6 +63,10 @@ public:
     void ErrorBox(const std::string& text, const std::string& title) override {
         seen.push_back("box " + title + ": " + text);
     }
+    bool AskYesNo(const std::string& text) override {
+        seen.push_back("ask " + text);
+        return false;
+    }
     bool QuitRequested() override { return false; }
     Lines seen;
 };

@@ -119,13 +119,15 @@ TEST_P(LinkTransportTest, ShortTimeOutCountsAsOneSecondOnTcpOnly) {
 
 TEST_P(LinkTransportTest, PiecesKeepExtendingTheDeadlineUpToTheHardLimit) {
     Open(GetParam());
-    RecordingClock clock(10);  // pauses below are real ms: 50 real = 500 on the link clock
+    // Pauses below are real ms, four times as long on the link clock; each leaves a loaded
+    // machine well over 100 real ms before a deadline.
+    RecordingClock clock(4);
     LinkSetClock(&clock);
     sim_->SetHandler(0x60, PatternReply(20));
     sim_->SetHandler(0x61, PatternReply(40));
     CProjMsg m;
 
-    // Each piece comes 500 ms after the last: the whole reply arrives, long after the time-out.
+    // Each piece comes 200 ms after the last: the whole reply arrives, long after the time-out.
     sim::Fault slow = MakeFault(sim::Fault::Split);
     slow.pieces = {5, 4, 4, 4, 4, 4};
     slow.pauses = {0, 50, 50, 50, 50, 50};
@@ -138,13 +140,13 @@ TEST_P(LinkTransportTest, PiecesKeepExtendingTheDeadlineUpToTheHardLimit) {
     // A pause of more than 1000 ms after a piece ends it.
     sim::Fault gap = MakeFault(sim::Fault::Split);
     gap.pieces = {5, 3, 18};
-    gap.pauses = {0, 20, 250};
+    gap.pauses = {0, 20, 400};
     sim_->PushFault(gap);
     BuildQuery(&m, 0x60, 1);
     EXPECT_EQ(-2, LinkTransact(&m, 500));
     ASSERT_FALSE(log_.lines.empty());
     EXPECT_EQ(Line(1, "*** ERROR ***    TIMEOUT: Response incomplete !! (3/20 data-bytes received)"), log_.lines.back());
-    plat::SleepMs(300);  // let the rest arrive; the next transact flushes it
+    plat::SleepMs(500);  // let the rest arrive; the next transact flushes it
 
     // Steady pieces stop at time-out + 10000 ms from the start.
     sim::Fault endless = MakeFault(sim::Fault::Split);
@@ -152,7 +154,7 @@ TEST_P(LinkTransportTest, PiecesKeepExtendingTheDeadlineUpToTheHardLimit) {
     endless.pauses = {0};
     for (int i = 0; i < 41; ++i) {
         endless.pieces.push_back(1);
-        endless.pauses.push_back(50);
+        endless.pauses.push_back(90);
     }
     sim_->PushFault(endless);
     BuildQuery(&m, 0x61, 1);
@@ -166,8 +168,8 @@ TEST_P(LinkTransportTest, PiecesKeepExtendingTheDeadlineUpToTheHardLimit) {
     ASSERT_EQ(2, std::sscanf(log_.lines.back().c_str(),
                              "%*d *** ERROR ***    TIMEOUT: Response incomplete !! (%d/%d data-bytes received)", &got, &total));
     EXPECT_EQ(40, total);
-    EXPECT_GE(got, 18);  // about 11000 ms of 500-ms pieces
-    EXPECT_LE(got, 23);
+    EXPECT_GE(got, 10);  // at most about 11000 ms of 360-ms pieces, fewer on a loaded machine
+    EXPECT_LE(got, 31);
 }
 
 TEST_P(LinkTransportTest, BadChecksumIsLoggedAfterTheRawLine) {

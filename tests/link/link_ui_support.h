@@ -2,6 +2,7 @@
 // Windows for the progress-indicator tests: a main window with a page inside it (as the property
 // sheet holds its pages), and a backend wrapper that records what the indicator showed, in order.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -123,6 +124,26 @@ private:
 
     fw::HeadlessBackend& inner_;
     std::string lastText_;
+};
+
+// Cuts a PC file short when the progress indicator first shows a position: after the file was
+// opened and its size judged, before its bytes are read.
+class ShrinkOnFirstPosition : public ProgressRecorder {
+public:
+    ShrinkOnFirstPosition(fw::HeadlessBackend& inner, std::string path, uintmax_t size)
+        : ProgressRecorder(inner), path_(std::move(path)), size_(size) {}
+    void WindowChanged(fw::Window& w, fw::Change what) override {
+        if (what == fw::Change::Pos && !done_) {
+            done_ = true;
+            std::filesystem::resize_file(path_, size_);
+        }
+        ProgressRecorder::WindowChanged(w, what);
+    }
+
+private:
+    std::string path_;
+    uintmax_t size_;
+    bool done_ = false;
 };
 
 }  // namespace linktest

@@ -39,78 +39,15 @@
 #include "simulator/projector_fs.h"
 #include "simulator/projector_sim.h"
 #include "tests/qt/kinetra_qt_fixture.h"
+#include "tests/qt/layout_check.h"
 
 namespace {
 
+using qttest::LayoutFaults;
 using Texts = std::vector<std::string>;
 
 constexpr int kFileSysTab = 3;
 constexpr sim::FsTime kStamp = {5, 4, 3, 2, 1, 26, 20};  // 2026/01/02 03:04:05
-
-std::string NameOf(const fw::Window& c) {
-    return c.text.empty() ? "control " + std::to_string(c.id) : "\"" + c.text + "\"";
-}
-
-// What a person would see wrong in a dialog's controls as drawn: a control outside the
-// dialog, two controls on top of each other, a caption wider than its control, a group box
-// whose frame cuts through a control or whose title runs into one.
-Texts LayoutFaults(const fw::Window& dlg) {
-    Texts faults;
-    const QWidget* area = fwqt::WidgetOf(&dlg);
-    if (area == nullptr) return {"not rendered"};
-    struct Drawn {
-        const fw::Window* w;
-        QWidget* widget;
-        QRect r;
-    };
-    std::vector<Drawn> drawn;
-    for (const auto& child : dlg.children) {
-        QWidget* widget = fwqt::WidgetOf(child.get());
-        if (child->IsDialog() || widget == nullptr || widget->isHidden()) continue;
-        drawn.push_back({child.get(), widget, widget->geometry()});
-    }
-    for (const Drawn& d : drawn) {
-        const std::string name = NameOf(*d.w);
-        if (!area->rect().contains(d.r)) faults.push_back(name + " leaves the dialog");
-        const QFontMetrics fm = d.widget->fontMetrics();
-        const QString text = QString::fromStdString(d.w->text).remove('&');
-        // The width a caption needs beside the control's own parts (frame, box, indicator).
-        int needs = 0;
-        if (qobject_cast<QPushButton*>(d.widget) != nullptr) {
-            needs = fm.horizontalAdvance(text) + 8;
-        } else if (qobject_cast<QCheckBox*>(d.widget) != nullptr || qobject_cast<QRadioButton*>(d.widget) != nullptr) {
-            needs = d.widget->sizeHint().width();
-        } else if (auto* l = qobject_cast<QLabel*>(d.widget); l != nullptr && !text.isEmpty()) {
-            // A label wraps: it may take more lines if they all show.
-            if (l->heightForWidth(d.r.width()) > d.r.height()) needs = fm.horizontalAdvance(text);
-            if (fm.height() > d.r.height()) faults.push_back(name + " is cut at the bottom");
-        } else if (auto* g = qobject_cast<QGroupBox*>(d.widget)) {
-            needs = fm.horizontalAdvance(g->title()) + 16;
-        }
-        if (needs > d.r.width())
-            faults.push_back(name + " is cut (" + std::to_string(needs) + " px wanted, " +
-                             std::to_string(d.r.width()) + " px given)");
-    }
-    for (std::size_t i = 0; i < drawn.size(); ++i) {
-        for (std::size_t j = i + 1; j < drawn.size(); ++j) {
-            const Drawn& a = drawn[i];
-            const Drawn& b = drawn[j];
-            const bool groupA = qobject_cast<QGroupBox*>(a.widget) != nullptr;
-            const bool groupB = qobject_cast<QGroupBox*>(b.widget) != nullptr;
-            if (!a.r.intersects(b.r)) continue;
-            if (groupA == groupB) {
-                faults.push_back(NameOf(*a.w) + " overlaps " + NameOf(*b.w));
-                continue;
-            }
-            // A control over a group box lies inside its frame and below its title.
-            const Drawn& group = groupA ? a : b;
-            const Drawn& inner = groupA ? b : a;
-            const QRect inside = group.r.adjusted(1, group.widget->fontMetrics().height(), -1, -1);
-            if (!inside.contains(inner.r)) faults.push_back(NameOf(*inner.w) + " crosses the frame of " + NameOf(*group.w));
-        }
-    }
-    return faults;
-}
 
 class FileSysQtTest : public qttest::KinetraQtTest {
 protected:
@@ -134,23 +71,9 @@ protected:
         fs->AddNamed(kKindPcf, "Flat", std::vector<uint8_t>(1000, 6), kStamp);
     }
 
-    // Connects as a person does (the address, then the port's box), then clicks the File-Sys tab.
+    // Connects, then clicks the File-Sys tab and waits for the first listing.
     void OpenFileSysTab() {
-        auto* ip = dynamic_cast<CIPAddressCtrl*>(sheet_->ConnectionPage().GetDlgItem(IDC_PROJECTOR_IP_ADDRESS));
-        ASSERT_NE(ip, nullptr);
-        ip->SetAddress(address_);
-        Settle();
-        auto* box = Widget<QCheckBox>(sheet_->ConnectionPage(), IDC_EXTERNAL_ETHERNET_PORT);
-        ASSERT_NE(box, nullptr);
-        QTest::mouseClick(box, Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return g_link.linkType == LINK_TCP && box->isChecked(); }));
-
-        auto* tabs = Top(*sheet_)->findChild<QTabWidget*>();
-        ASSERT_NE(tabs, nullptr);
-        ASSERT_EQ(tabs->tabText(kFileSysTab), "File-Sys");
-        QTabBar* bar = tabs->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(kFileSysTab).center());
-        ASSERT_TRUE(WaitFor([&] { return tabs->currentIndex() == kFileSysTab && Page().GetSafeHwnd() != nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(ConnectAndOpenTab(kFileSysTab, "File-Sys"));
         list_ = Widget<QTableView>(Page(), IDC_FS_FILE_LIST);
         ASSERT_NE(list_, nullptr);
         ASSERT_TRUE(WaitFor([&] { return list_->isVisible() && list_->model()->rowCount() > 0; }));

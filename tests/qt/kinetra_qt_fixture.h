@@ -3,6 +3,9 @@
 // simulator on a loopback address of the test's own (the pages use the projector's own port
 // numbers, 43680 to 43682). Every test's settings live in a fresh folder whose discovery
 // broadcast stays on loopback. PrepareProjector adds what a test's projector holds.
+#include <QCheckBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -75,6 +78,32 @@ protected:
     }
 
     virtual void PrepareProjector(sim::Projector& projector) { (void)projector; }
+
+    // Connects as a person does (the address, then the port's box), then clicks tab `index`
+    // and waits until its page is built and shown.
+    void ConnectAndOpenTab(int index, const QString& caption) {
+        auto* ip = dynamic_cast<CIPAddressCtrl*>(sheet_->ConnectionPage().GetDlgItem(IDC_PROJECTOR_IP_ADDRESS));
+        ASSERT_NE(ip, nullptr);
+        ip->SetAddress(address_);
+        Settle();
+        auto* box = Widget<QCheckBox>(sheet_->ConnectionPage(), IDC_EXTERNAL_ETHERNET_PORT);
+        ASSERT_NE(box, nullptr);
+        QTest::mouseClick(box, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return g_link.linkType == LINK_TCP && box->isChecked(); }));
+        ASSERT_NO_FATAL_FAILURE(ClickTab(index, caption));
+    }
+    // A click on tab `index`, whose caption is `caption`; waits until its page is built and shown.
+    void ClickTab(int index, const QString& caption) {
+        auto* tabs = Top(*sheet_)->findChild<QTabWidget*>();
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_EQ(tabs->tabText(index), caption);
+        QTabBar* bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        ASSERT_TRUE(WaitFor([&] {
+            CPropertyPage* page = sheet_->GetPage(index);
+            return tabs->currentIndex() == index && page != nullptr && page->GetSafeHwnd() != nullptr;
+        }));
+    }
 
     std::string dir_;
     uint32_t address_ = 0;

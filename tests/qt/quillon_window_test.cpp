@@ -23,9 +23,9 @@
 
 #include "framework/input.h"
 #include "qt_test_support.h"
+#include "resources/quillon/quillon_command_ids.h"
 #include "resources/quillon/quillon_resources.h"
 #include "simulator/terminal_server.h"
-#include "terminal/command_ids.h"
 #include "terminal/main_frame.h"
 #include "terminal/quillon_dialogs.h"
 

@@ -127,7 +127,8 @@ TEST_F(SimCommandsTest, EthernetSetsChangeOnlyTheStoredSettings) {
         {"IP address", 0x00, std::string("\x0A\x01\x02\x03", 4), 0},
         {"IP address of 3 bytes", 0x00, std::string("\x0A\x01\x02", 3), 1},
         {"gateway of 5 bytes", 0x04, std::string("\x0A\x01\x02\x03\x04", 5), 1},
-        {"MAC address", 0x02, std::string(6, '\x01'), 1},
+        {"MAC address", 0x02, std::string(6, '\x01'), 0},
+        {"MAC address of 5 bytes", 0x02, std::string(5, '\x02'), 1},
         {"an item in use", 0x10, std::string("\x0A\x01\x02\x03\x00", 5), 1},
     };
     for (const Case& c : cases) {
@@ -140,7 +141,7 @@ TEST_F(SimCommandsTest, EthernetSetsChangeOnlyTheStoredSettings) {
     EXPECT_EQ(state.ethernet.at(0x03), Bytes(longest.begin(), longest.end()));  // the last one taken
     EXPECT_EQ(state.ethernet.at(0x00), (Bytes{10, 1, 2, 3}));
     for (uint8_t inUse : {0x10, 0x11, 0x13, 0x14, 0x15}) EXPECT_EQ(state.ethernet.at(inUse), fresh.ethernet.at(inUse));
-    EXPECT_EQ(state.ethernet.at(0x02), fresh.ethernet.at(0x02));
+    EXPECT_EQ(state.ethernet.at(0x02), Bytes(6, 0x01));
 
     // Queries answer what is held; an item the projector lacks is refused.
     EXPECT_EQ(Ask(tcp_, {0x04, 0x40, 0x00, 0x00, 0x00, 0x40}, 10),

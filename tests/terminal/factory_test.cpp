@@ -1,6 +1,6 @@
 // Factory Info: the password gate, reading the record, and the write behind the challenge,
 // end to end against the simulator.
-#include "terminal/command_ids.h"
+#include "resources/quillon/quillon_command_ids.h"
 #include "terminal/command_message.h"
 #include "terminal/factory_info.h"
 #include "terminal_fixture.h"

@@ -6,8 +6,8 @@
 
 #include "framework/headless/frame_driver.h"
 #include "framework/input.h"
+#include "resources/quillon/quillon_command_ids.h"
 #include "resources/quillon/quillon_resources.h"
-#include "terminal/command_ids.h"
 #include "terminal/main_frame.h"
 #include "terminal/quillon_dialogs.h"
 #include "terminal/quillon_version.h"
@@ -58,6 +58,12 @@ TEST_F(QuillonWindowTest, FrameHasItsMenusToolbarBarsAndTitle) {
     EXPECT_EQ(captions, (std::vector<std::string>{"&File", "&Connection", "&Edit", "&View", "Tools", "&Help"}));
     ASSERT_NE(parts.toolbar, nullptr);
     EXPECT_EQ(parts.toolbar->buttons.size(), 14u);
+    // Every button shows a picture of the program's own (one of its shapes), not the blank square.
+    for (const fw::ToolbarButton& button : parts.toolbar->buttons) {
+        if (button.command == 0) continue;
+        const fw::IconResource* picture = fw::FindIcon(button.icon);
+        EXPECT_TRUE(picture != nullptr && !picture->shapes.empty()) << "button " << button.command;
+    }
     EXPECT_EQ(parts.indicators, (std::vector<std::string>{"CAP", "NUM", "SCRL"}));
     EXPECT_EQ(CFrameWnd::CommandPrompt(kCmdConnect), "Connect to projector");
     EXPECT_EQ(CFrameWnd::CommandToolTip(kCmdConnect), "Connect");

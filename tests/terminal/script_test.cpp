@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "platform/clock.h"
-#include "terminal/command_ids.h"
+#include "resources/quillon/quillon_command_ids.h"
 #include "terminal_fixture.h"
 #include "tests/platform/file_faults.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/socket.h"
-#include "terminal/command_ids.h"
+#include "resources/quillon/quillon_command_ids.h"
 #include "terminal_fixture.h"
 
 namespace {

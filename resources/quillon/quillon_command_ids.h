@@ -1,5 +1,6 @@
 #pragma once
-// Command ids of Quillon's menu and toolbar (menu 128).
+// Command ids of Quillon's menu, toolbar and accelerators (128): its own, and the standard
+// commands it takes.
 namespace quillon {
 
 constexpr int kCmdClear = 32001;          // "Clea&r\tCtrl+Del"
@@ -17,5 +18,12 @@ constexpr int kCmdSaveLogAs = 57604;      // "Save log &As..." (served by the do
 constexpr int kCmdExit = 57665;
 constexpr int kCmdCopy = 57634;
 constexpr int kCmdAbout = 57664;
+constexpr int kCmdSave = 57603;
+constexpr int kCmdPrint = 57607;
+constexpr int kCmdCut = 57635;
+constexpr int kCmdPaste = 57637;
+constexpr int kCmdUndo = 57643;
+constexpr int kCmdNextPane = 57680;
+constexpr int kCmdPrevPane = 57681;
 
 }  // namespace quillon

@@ -32,10 +32,12 @@ public:
         now_ += static_cast<uint32_t>(ms);
     }
     void WaitForData(int ms, const std::function<void(int64_t)>& waitUs) override {
+        if (ms < shortestWait) shortestWait = ms;
         waitUs(static_cast<int64_t>(ms) * 25);
         now_ += static_cast<uint32_t>(ms);
     }
     std::vector<int> sleeps;
+    int shortestWait = 1 << 30;  // a wait of 0 would be a busy loop
 
 private:
     // Near the 32-bit wrap, so that every difference is taken as the link layer takes it.

@@ -82,6 +82,8 @@ TEST_F(InstallerLinkTest, AReportedReceiveOnTcpWaitsAtLeastTenSecondsAndNoOtherD
         EXPECT_GE(waited, c.waitedMs);
         EXPECT_LE(waited, c.waitedMs + 5);
         EXPECT_EQ(log_.rows, c.rows);
+        // A poll interval of 0 still sleeps until data arrive: no busy loop.
+        EXPECT_GE(clock_.shortestWait, 1);
     }
 }
 

@@ -73,7 +73,7 @@ private:
     std::string base_;
 };
 
-int CheckLoginLevel() { return L().connection ? L().connection->CheckLoginLevel() : 1; }
+int LoginLevelPasses() { return L().connection ? L().connection->CheckLoginLevel() : 1; }
 
 // After the link is up: the version of the ARM main application. Unanswered (or not
 // understood), the link is no connection to a projector; an answer, or a refusal for the access
@@ -86,7 +86,7 @@ int JudgeFirstAnswer(int noAnswer, int loginRefused) {
         CloseLink();
         return noAnswer;
     }
-    if (CheckLoginLevel() == 1) return 1;
+    if (LoginLevelPasses() == 1) return 1;
     CloseLink();
     return loginRefused;
 }

@@ -66,7 +66,9 @@ TEST_F(EthernetConfigTest, ShowsTheStoredSettingsAndSendsOnlyTheChangedGateway) 
         EXPECT_EQ(Ctl(dlg, IDC_ETH_MAC_ADDRESS)->text, "02-00-5E-10-00-01");
         EXPECT_TRUE(Ctl(dlg, IDC_ETH_MAC_ADDRESS)->ReadOnly());
         EXPECT_EQ(Ctl(dlg, IDC_ETH_HOST_NAME)->text, "localhost");
-        EXPECT_EQ(Ctl(dlg, IDC_ETH_HOST_NAME)->textLimit, 63);
+        drv.Type(dlg, IDC_ETH_HOST_NAME, std::string(64, 'h'));  // the 64th is not taken
+        EXPECT_EQ(Ctl(dlg, IDC_ETH_HOST_NAME)->text, std::string(63, 'h'));
+        drv.Type(dlg, IDC_ETH_HOST_NAME, "localhost");
         EXPECT_EQ(Ctl(dlg, IDC_ETH_STATIC)->check, BST_CHECKED);
         EXPECT_EQ(Ctl(dlg, IDC_ETH_DHCP)->check, BST_UNCHECKED);
         EXPECT_EQ(Ip(dlg, IDC_ETH_SUBNET_MASK), "255.255.255.0");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <utility>
@@ -343,6 +344,69 @@ CertificateResult ShowCertificate(const std::vector<uint8_t>& file) {
 
 std::string CertificateName(const std::string& requestName) {
     return requestName.rfind("CSR-", 0) == 0 ? "Cert-" + requestName.substr(4) : std::string();
+}
+
+}  // namespace certtools
+
+namespace certtools {
+
+namespace {
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void Refuse(ToolHost& host, const std::string& text) { host.Box(text, "ERROR", true); }
+
+// The file dialog and the read; false when cancelled or refused (with its box).
+bool OpenToolFile(ToolHost& host, const char* title, Kind kind, std::string& path, std::vector<uint8_t>& bytes) {
+    path = host.OpenFile(title, host.Folder());
+    if (path.empty()) return false;
+    host.SaveFolder(path);
+    std::string error;
+    if (ReadToolFile(path, kind, bytes, error)) return true;
+    Refuse(host, error);
+    return false;
+}
+
+}  // namespace
+
+std::string ReplaceQuestion(const std::string& path) { return path + " already exists.\r\nDo you want to replace it?"; }
+
+void MakeTestCertificate(ToolHost& host) {
+    std::string request;
+    std::vector<uint8_t> bytes;
+    if (!OpenToolFile(host, "Select CSR File...", Kind::Request, request, bytes)) return;
+    const RequestResult checked = CheckRequest(bytes);
+    if (!checked.valid) return Refuse(host, checked.message);
+    host.Box(checked.message, "SUCCESS", false);
+    if (!checked.built) return Refuse(host, checked.buildError);
+
+    std::string path;
+    const std::string name = CertificateName(BaseName(request));
+    if (!name.empty()) {
+        path = host.Folder() + name;
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec) && !host.Ask(ReplaceQuestion(path))) return;
+    } else {
+        path = host.SaveFile("Select Certificate File...", host.Folder(), "");
+        if (path.empty()) return;
+        host.SaveFolder(path);
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) out.write(checked.pem.data(), static_cast<std::streamsize>(checked.pem.size()));
+    if (!out || !out.flush()) return Refuse(host, "File could not be opened !!");
+    host.Box("Certificate file created:\r\n" + path, "SUCCESS", false);
+}
+
+void ViewCertificate(ToolHost& host) {
+    std::string path;
+    std::vector<uint8_t> bytes;
+    if (!OpenToolFile(host, "Select Certificate File...", Kind::Certificate, path, bytes)) return;
+    const CertificateResult shown = ShowCertificate(bytes);
+    if (!shown.valid) return Refuse(host, shown.message);
+    host.Box(shown.message, "SUCCESS", false);
 }
 
 }  // namespace certtools

@@ -52,3 +52,31 @@ CertificateResult ShowCertificate(const std::vector<uint8_t>& file);
 std::string CertificateName(const std::string& requestName);
 
 }  // namespace certtools
+
+namespace certtools {
+
+// What the tools need of their dialog: its file dialogs, boxes and certificate folder.
+class ToolHost {
+public:
+    virtual ~ToolHost() = default;
+    // An open-file dialog for an existing file: the chosen path, empty on Cancel.
+    virtual std::string OpenFile(const std::string& title, const std::string& folder) = 0;
+    // A save-file dialog (a new name allowed, it asks before replacing): the path, empty on Cancel.
+    virtual std::string SaveFile(const std::string& title, const std::string& folder, const std::string& proposed) = 0;
+    // Yes/No, No the default.
+    virtual bool Ask(const std::string& text) = 0;
+    virtual void Box(const std::string& text, const std::string& title, bool error) = 0;
+    virtual std::string Folder() = 0;
+    // Keeps the folder of a confirmed file dialog's path.
+    virtual void SaveFolder(const std::string& path) = 0;
+};
+
+// Asked before a file is written over.
+std::string ReplaceQuestion(const std::string& path);
+
+// F5: check a signing request, show it, write its test certificate.
+void MakeTestCertificate(ToolHost& host);
+// F6: check and show a certificate.
+void ViewCertificate(ToolHost& host);
+
+}  // namespace certtools

@@ -46,7 +46,7 @@ LUMORA_FUZZ_TARGET(cert_codec) {
         std::vector<uint8_t> back(codec.GetBase64DecodedSize(length) + 1);
         uint32_t got = static_cast<uint32_t>(back.size());
         FUZZ_CHECK(codec.DecodeBase64(length, text.data(), &got, back.data()) == 1);
-        FUZZ_CHECK(got == file.size() && std::memcmp(back.data(), file.data(), got) == 0);
+        FUZZ_CHECK(got == file.size() && (got == 0 || std::memcmp(back.data(), file.data(), got) == 0));
     }
     // The bytes as base64 text, into a buffer of exactly the bound.
     if (file.size() < 65536) {

@@ -10,9 +10,12 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -582,6 +585,140 @@ TEST(CertFiles, ReadUpToTenThousandBytesAndNameTheCertificateAfterTheRequest) {
     EXPECT_EQ(certtools::CertificateName("CSR-"), "Cert-");
     EXPECT_EQ(certtools::CertificateName("csr-ABC.txt"), "");
     EXPECT_EQ(certtools::CertificateName("CSR.txt"), "");
+}
+
+// ---- the two tools over a dialog that answers from a script ----
+
+struct ScriptedHost : certtools::ToolHost {
+    std::vector<std::string> opens, saves;  // answers, in order ("" cancels)
+    std::vector<bool> answers;
+    std::vector<std::string> seen;          // every dialog, question and box, in order
+    std::string folder = ".";
+
+    std::string OpenFile(const std::string& title, const std::string& in) override {
+        seen.push_back("open " + title + " in " + in);
+        return Take(opens);
+    }
+    std::string SaveFile(const std::string& title, const std::string& in, const std::string& proposed) override {
+        seen.push_back("save " + title + " in " + in + " as '" + proposed + "'");
+        return Take(saves);
+    }
+    bool Ask(const std::string& text) override {
+        seen.push_back("ask " + text);
+        const bool yes = !answers.empty() && answers.front();
+        if (!answers.empty()) answers.erase(answers.begin());
+        return yes;
+    }
+    void Box(const std::string& text, const std::string& title, bool error) override {
+        seen.push_back(title + (error ? " (stop) " : " (info) ") + text.substr(0, text.find("\r\n")));
+    }
+    std::string Folder() override { return folder; }
+    void SaveFolder(const std::string& path) override { folder = path.substr(0, path.find_last_of('/') + 1); }
+
+    static std::string Take(std::vector<std::string>& v) {
+        if (v.empty()) return "";
+        std::string s = v.front();
+        v.erase(v.begin());
+        return s;
+    }
+};
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class CertToolFlows : public CertTools {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::path(::testing::TempDir()) / "cert_flows";
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        request_ = RequestPem(key_, EVP_sha256(), subject_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string Put(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+        return (dir_ / name).string();
+    }
+    std::filesystem::path dir_;
+    std::string request_;
+};
+
+TEST_F(CertToolFlows, RequestNamedCsrGivesCertBesideItAndAsksBeforeReplacingIt) {
+    const std::string csr = Put("CSR-ABC.txt", request_);
+    const std::string cert = (dir_ / "Cert-ABC.txt").string();
+    const std::string folder = dir_.string() + "/";
+    ScriptedHost host;
+    host.opens = {csr};
+    certtools::MakeTestCertificate(host);
+    EXPECT_EQ(host.seen, (std::vector<std::string>{"open Select CSR File... in .", "SUCCESS (info) CSR Valid...",
+                                                   "SUCCESS (info) Certificate file created:"}));
+    EXPECT_EQ(host.folder, folder);
+    const std::string pem = ReadAll(cert);
+    EXPECT_EQ(pem, certtools::CheckRequest(B(request_)).pem);
+    Own<BIO> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+    Own<X509> x(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+    ASSERT_TRUE(x);
+    EXPECT_EQ(EVP_PKEY_eq(X509_get0_pubkey(x.get()), key_), 1);
+
+    // Again: the existing certificate is replaced only after a Yes.
+    Put("Cert-ABC.txt", "kept");
+    for (const bool yes : {false, true}) {
+        host.seen.clear();
+        host.opens = {csr};
+        host.answers = {yes};
+        certtools::MakeTestCertificate(host);
+        ASSERT_EQ(host.seen.size(), yes ? 4u : 3u);
+        EXPECT_EQ(host.seen[2], "ask " + cert + " already exists.\r\nDo you want to replace it?");
+        EXPECT_EQ(ReadAll(cert), yes ? pem : "kept");
+    }
+    // The viewer shows it; a request is no certificate.
+    host.seen.clear();
+    host.opens = {cert, csr, ""};
+    certtools::ViewCertificate(host);
+    certtools::ViewCertificate(host);
+    certtools::ViewCertificate(host);
+    EXPECT_EQ(host.seen, (std::vector<std::string>{"open Select Certificate File... in " + folder,
+                                                   "SUCCESS (info) Certificate Valid...",
+                                                   "open Select Certificate File... in " + folder,
+                                                   "ERROR (stop) Certificate Header missing",
+                                                   "open Select Certificate File... in " + folder}));
+}
+
+TEST_F(CertToolFlows, OtherRequestNamesChooseTheOutputWithASaveDialog) {
+    const std::string csr = Put("csr-ABC.txt", request_);
+    const std::string chosen = (dir_ / "new.pem").string();
+    ScriptedHost host;
+    host.opens = {csr, csr};
+    host.saves = {"", chosen};
+    certtools::MakeTestCertificate(host);  // cancelled: nothing written
+    certtools::MakeTestCertificate(host);
+    const std::string folder = dir_.string() + "/";
+    EXPECT_EQ(host.seen, (std::vector<std::string>{
+                             "open Select CSR File... in .", "SUCCESS (info) CSR Valid...",
+                             "save Select Certificate File... in " + folder + " as ''",
+                             "open Select CSR File... in " + folder, "SUCCESS (info) CSR Valid...",
+                             "save Select Certificate File... in " + folder + " as ''",
+                             "SUCCESS (info) Certificate file created:"}));
+    EXPECT_EQ(ReadAll(chosen), certtools::CheckRequest(B(request_)).pem);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "Cert-ABC.txt"));
+}
+
+TEST_F(CertToolFlows, ARefusedRequestShowsOneErrorWritesNothingAndKeepsTheFolder) {
+    const std::string bad = Put("CSR-bad.txt", "-----BEGIN CERTIFICATE REQUEST-----\r\nTWFu\r\n");
+    const std::string big = Put("CSR-big.txt", std::string(10001, 'A'));
+    ScriptedHost host;
+    host.opens = {bad, big, (dir_ / "CSR-missing.txt").string(), ""};
+    for (int i = 0; i < 4; ++i) certtools::MakeTestCertificate(host);
+    const std::string folder = dir_.string() + "/";
+    EXPECT_EQ(host.seen, (std::vector<std::string>{
+                             "open Select CSR File... in .", "ERROR (stop) CSR Trailer missing",
+                             "open Select CSR File... in " + folder, "ERROR (stop) CSR File too big !!",
+                             "open Select CSR File... in " + folder, "ERROR (stop) File could not be opened !!",
+                             "open Select CSR File... in " + folder}));
+    EXPECT_EQ(host.folder, folder);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "Cert-bad.txt"));
 }
 
 }  // namespace

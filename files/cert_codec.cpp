@@ -28,7 +28,7 @@ struct Cursor {
 };
 
 bool IsPkcs1(const Asn1Span& oid) {
-    return oid.len > sizeof asn1oid::kPkcs1 && std::memcmp(oid.data, asn1oid::kPkcs1, sizeof asn1oid::kPkcs1) == 0;
+    return oid.len >= sizeof asn1oid::kPkcs1 && std::memcmp(oid.data, asn1oid::kPkcs1, sizeof asn1oid::kPkcs1) == 0;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -246,6 +248,29 @@ TEST(Asn1, StructuresMustEndWhereTheirElementsSay) {
         Asn1Validity v;
         v.input = Asn1Span{static_cast<uint32_t>(c.contents.size()), c.contents.data()};
         EXPECT_EQ(codec.ParseValidity(v), c.ok) << Hex(c.contents.data(), c.contents.size());
+    }
+    // Public key: inside the BIT STRING only for an identifier under the PKCS #1 arc.
+    const Bytes arc = {0x30, 0x0C, 0x06, 0x08, 0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x05, 0x00};
+    const Bytes other = {0x30, 0x0C, 0x06, 0x08, 0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x02, 0x05, 0x00};
+    const Bytes rsaKey = {0x03, 0x09, 0x00, 0x30, 0x06, 0x02, 0x01, 0x05, 0x02, 0x01, 0x03};
+    const std::pair<Bytes, int> keys[] = {
+        {rsaKey, 1},
+        {{0x03, 0x02, 0x07, 0xFF}, 0},                                      // unused bits
+        {{0x03, 0x00}, 0},                                                  // empty
+        {{0x03, 0x0A, 0x00, 0x30, 0x06, 0x02, 0x01, 0x05, 0x02, 0x01, 0x03, 0x00}, 0},  // more than the SEQUENCE
+        {{0x03, 0x09, 0x00, 0x30, 0x06, 0x02, 0x01, 0x05, 0x04, 0x01, 0x03}, 0},        // exponent not INTEGER
+    };
+    for (const auto& [bits, ok] : keys) {
+        for (const Bytes* algorithm : {&arc, &other}) {
+            Bytes spki = *algorithm;
+            spki.insert(spki.end(), bits.begin(), bits.end());
+            Asn1PublicKey k;
+            k.input = Asn1Span{static_cast<uint32_t>(spki.size()), spki.data()};
+            EXPECT_EQ(codec.ParseSubjectPublicKeyInfo(k), algorithm == &arc ? ok : 1) << Hex(spki.data(), spki.size());
+            if (algorithm == &arc && ok) {
+                EXPECT_EQ(Hex(k.modulus.data, k.modulus.len) + "/" + Hex(k.exponent.data, k.exponent.len), "05/03");
+            }
+        }
     }
     // Name: two commonNames, the later wins; a second attribute in a SET is not looked at; an
     // unknown attribute is passed over.
@@ -557,7 +582,7 @@ TEST(CertTimes, UtcAndGeneralizedTimesShownWithTheirCentury) {
 }
 
 TEST(CertFiles, ReadUpToTenThousandBytesAndNameTheCertificateAfterTheRequest) {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "cert_files";
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("cert_files_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     for (const size_t n : {size_t{10000}, size_t{10001}}) {
         const std::filesystem::path file = dir / ("f" + std::to_string(n));
@@ -631,7 +656,10 @@ std::string ReadAll(const std::filesystem::path& file) {
 class CertToolFlows : public CertTools {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::path(::testing::TempDir()) / "cert_flows";
+        // Tests run side by side: one folder each.
+        dir_ = std::filesystem::path(::testing::TempDir()) /
+               ("cert_flows_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         request_ = RequestPem(key_, EVP_sha256(), subject_);

@@ -731,6 +731,14 @@ TEST_F(CertToolFlows, OtherRequestNamesChooseTheOutputWithASaveDialog) {
                              "SUCCESS (info) Certificate file created:"}));
     EXPECT_EQ(ReadAll(chosen), certtools::CheckRequest(B(request_)).pem);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "Cert-ABC.txt"));
+
+    // A file that cannot be created.
+    host.seen.clear();
+    host.opens = {csr};
+    host.saves = {(dir_ / "no such folder" / "x.pem").string()};
+    certtools::MakeTestCertificate(host);
+    ASSERT_EQ(host.seen.size(), 4u);
+    EXPECT_EQ(host.seen[3], "ERROR (stop) File could not be opened !!");
 }
 
 TEST_F(CertToolFlows, ARefusedRequestShowsOneErrorWritesNothingAndKeepsTheFolder) {

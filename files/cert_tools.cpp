@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include "platform/file_io.h"
+
 namespace certtools {
 
 namespace {
@@ -394,9 +396,10 @@ void MakeTestCertificate(ToolHost& host) {
         if (path.empty()) return;
         host.SaveFolder(path);
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out.write(checked.pem.data(), static_cast<std::streamsize>(checked.pem.size()));
-    if (!out || !out.flush()) return Refuse(host, "File could not be opened !!");
+    // Written beside the target and renamed over it, so a failed write keeps the earlier file.
+    plat::AtomicFile out;
+    if (!out.Open(path) || !out.Write(checked.pem.data(), checked.pem.size()) || !out.Commit())
+        return Refuse(host, "File could not be opened !!");
     host.Box("Certificate file created:\r\n" + path, "SUCCESS", false);
 }
 

@@ -10,6 +10,7 @@
 #include "resources/kinetra/file_attributes_resources.h"
 #include "resources/kinetra/flash_resources.h"
 #include "resources/kinetra/sys_status_resources.h"
+#include "resources/kinetra/colour_resources.h"
 
 using fw::Kind;
 
@@ -147,6 +148,7 @@ void RegisterKinetraShellResources() {
     RegisterFileAttributesResources();
     RegisterFlashResources();
     RegisterSysStatusResources();
+    RegisterColourResources();
     fw::RegisterStringTable(KinetraStringTable());
     fw::RegisterIcons(KinetraIcons());
 }

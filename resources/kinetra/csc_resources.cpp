@@ -45,18 +45,18 @@ fw::DialogTemplate CscTemplate() {
                              {"Saturation", IDC_CSC_SATURATION_G, IDC_CSC_SET_ALL_SATURATION},
                              {"Hue (degrees)", IDC_CSC_HUE_G, IDC_CSC_SET_ALL_HUE}};
     for (int g = 0; g < 4; ++g) {
-        const int y = 4 + 40 * g;
-        add({kLabel, Kind::GroupBox, groups[g].title, {241, y, 232, 36}, 0});
+        const int y = 4 + 46 * g;
+        add({kLabel, Kind::GroupBox, groups[g].title, {241, y, 232, 40}, 0});
         for (int c = 0; c < 3; ++c) {
-            add({kLabel, Kind::Static, kRows[c], {248 + 56 * c, y + 10, 50, 8}, SS_CENTER});
-            add({groups[g].green + c, Kind::Edit, "", {248 + 56 * c, y + 19, 50, 13}, kValue});
+            add({kLabel, Kind::Static, kRows[c], {248 + 56 * c, y + 12, 50, 8}, SS_CENTER});
+            add({groups[g].green + c, Kind::Edit, "", {248 + 56 * c, y + 22, 50, 13}, kValue});
         }
-        add({groups[g].setAll, Kind::CheckBox, "Set all 3", {418, y + 20, 50, 10}, WS_TABSTOP});
+        add({groups[g].setAll, Kind::CheckBox, "Set all 3", {418, y + 23, 50, 10}, WS_TABSTOP});
     }
-    add({IDC_CSC_REAL_TIME, Kind::CheckBox, "Real-time Active Updates", {7, 172, 120, 10}, WS_TABSTOP});
-    add({IDC_CSC_WRITE_ACTIVE, Kind::Button, "Write CSC to Active", {7, 190, 100, 14}, WS_TABSTOP});
-    add({IDC_CSC_CREATE_FILE, Kind::Button, "Create CSC File", {113, 190, 100, 14}, WS_TABSTOP});
-    add({IDC_CSC_SELECT_ACTIVE, Kind::Button, "Select Active CSC File", {219, 190, 100, 14}, WS_TABSTOP});
+    add({IDC_CSC_REAL_TIME, Kind::CheckBox, "Real-time Active Updates", {7, 192, 120, 10}, WS_TABSTOP});
+    add({IDC_CSC_WRITE_ACTIVE, Kind::Button, "Write CSC to Active", {7, 210, 100, 14}, WS_TABSTOP});
+    add({IDC_CSC_CREATE_FILE, Kind::Button, "Create CSC File", {113, 210, 100, 14}, WS_TABSTOP});
+    add({IDC_CSC_SELECT_ACTIVE, Kind::Button, "Select Active CSC File", {219, 210, 100, 14}, WS_TABSTOP});
     return t;
 }
 

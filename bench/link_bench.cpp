@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_sim.h"
 #include "link/link.h"
 #include "platform/serial.h"
 #include "platform/socket.h"
@@ -14,12 +15,7 @@
 
 namespace {
 
-class NullSink : public ILogSink {
-public:
-    void AddEntry(const std::string&) override {}
-    void ShowLog() override {}
-    void ClearLog() override {}
-};
+using benchsim::NullSink;
 
 struct Bench {
     Bench() {
@@ -28,14 +24,7 @@ struct Bench {
         projector = std::make_unique<sim::Projector>(config);
         ok = projector->Start();
         // A query answered with the largest frame.
-        projector->SetHandler(0x28, [](const sim::Request& req, std::vector<sim::Frame>* replies) {
-            sim::Frame f;
-            f.type = MSG_TYPE_QUERY_REPLY;
-            f.cmd2 = req.frame.cmd2;
-            f.data.assign(kProjMsgMaxData, 0x5A);
-            replies->push_back(f);
-            return true;
-        });
+        benchsim::AnswerFullSize(*projector, 0x28);
         LinkSetLogSink(&sink);
     }
     ~Bench() {

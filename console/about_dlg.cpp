@@ -1,7 +1,7 @@
 #include "console/about_dlg.h"
 
 #include "console/kinetra_version.h"
-#include "console/version_value.h"
+#include "link/version_value.h"
 #include "resources/kinetra/shell_resources.h"
 
 CKinetraAboutDlg::CKinetraAboutDlg() : CDialog(IDD_ABOUTBOX) {}

@@ -3,7 +3,7 @@
 // formatter types, the versions of every board and formatter part, and how they are shown.
 #include <cstdint>
 
-#include "console/version_value.h"
+#include "link/version_value.h"
 
 // Entries of the board-version table (the component each one is read from is in
 // projector_info.cpp). 18 and 31 to 42 are not used by the readout.

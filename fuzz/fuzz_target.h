@@ -21,6 +21,12 @@ using Entry = int (*)(const uint8_t* data, size_t size);
 std::map<std::string, Entry>& Targets();
 bool Register(const char* name, Entry entry);
 
+// A folder of this process's own for the files a target writes (in memory where the machine
+// has such a file system), one per name, removed at exit.
+const std::string& ScratchFolder(const std::string& name);
+// The bytes as the whole content of the file.
+void WriteWholeFile(const std::string& path, const uint8_t* data, size_t size);
+
 // A broken invariant: says which and aborts, so that the fuzzer and the replay both see a crash.
 [[noreturn]] void Fail(const char* file, int line, const char* what);
 

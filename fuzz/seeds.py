@@ -158,6 +158,40 @@ SEEDS["sys_status_text"] = {
     "ad_readings": b"".join(v.to_bytes(2, "little") for v in (65535, 0, 32768, 1, 21845, 43690, 10923, 54613)),
 }
 
+# The batch interpreter: control byte, lines up to a zero byte, then the replies.
+SEEDS["batch_lines"] = {
+    "language": b"\x00; Lumora Cinema(TM) Batch File\r\nSTOP_ON_ERROR\nNO_STOP_ON_ERROR ; comment\n"
+    b"DELAY 1001\nLOOP 2\n\"DELAY\" \"0\"x\nDEFAULT_STOP_ON_ERROR\nCLEAR_LOG_WINDOW\nDELAY \"1\nCD \\\n\x00",
+    "raw": b"\x01RAW_MESSAGE 4 62 01 00 00\nEXPECTED_RECEIVED_MESSAGE 5 62 1 4 0 1 2 3 4\n"
+    b"SEND_RAW_MESSAGE 2,10,0,1,0,7\nEXPECTED_RECEIVED_MESSAGE 2 10 0\nRAW_MESSAGE_TIMEOUT 0\n\x00"
+    + frame(5, 0x62, 0x01, bytes([1, 2, 3, 4])),
+    "dsp": b"\x05RAW_DSP_MESSAGE 7 8 2 AABBCCDD 11\nEXPECTED_RECEIVED_DSP_MESSAGE 7 8 2 AABBCCDD 11\n"
+    b"RAW_DSP_MESSAGE 1 2 0\n\x00"
+    + frame(3, 0x99, 0, bytes([7, 8, 2, 0, 0xDD, 0xCC, 0xBB, 0xAA, 0x11, 0, 0, 0]))
+    + frame(3, 0x99, 0, bytes([1, 2, 5, 0])),
+    "iic": b"\x0eIIC_WRITE 50 02 AA BB\nIIC_READ 50 1 02 3 VERIFY AA BB 55\nIIC_READ 50 0 4\n\x00"
+    + frame(3, 0x14, 0) + frame(5, 0x14, 0, bytes([0x50, 3, 0xAA, 0xBB, 0x55])) + frame(5, 0x14, 0, bytes([0x50, 9, 1])),
+    "files": b"\x06RENAME_FILE a b\nFILE_ATTRIBUTES RHSA f\nFILE_ATTRIBUTES rh f\nPUT_FILE x\n\x00"
+    + frame(3, 0x81, 0) + frame(3, 0x85, 2),
+}
+
+# The release files of the installer's tests, and lines the grammar treats in its own ways.
+RELEASE_FILES = os.path.join(HERE, "..", "tests", "installer", "release_files")
+HEADER = b"; Lumora Cinema(R) Release Installation File\n"
+SEEDS["release_file"] = {
+    name.replace(".lumoracinema", ""): open(os.path.join(RELEASE_FILES, name), "rb").read()
+    for name in sorted(os.listdir(RELEASE_FILES))
+}
+SEEDS["release_file"].update({
+    "modular_flash_and_quotes": HEADER + b'NEW_RELEASE 8.1.50 "a b"\nFLASH SXGA_PLUS_MAIN_APP "x;y.bin"\n'
+    b'EXECUTABLE_FILE INTF_FPGA_1 "" \\a"b c"\nVERIFY FFIB_START_CPLD_FPGA\r\nEND_NEW_RELEASE\nCLEANUP\n'
+    b'DELETE_FILE \\x#y\n',
+    "long_comment_line": HEADER + b"NEW_RELEASE 1.0.0\n;" + b"c" * 9998 + b"\n;" + b"c" * 9999 + b"DELETE_FILE \\a\n",
+    "versions_at_their_limits": HEADER + b"RELEASE_INSTALLATION_VERSION 255.255.28\nNEW_RELEASE 255.255.65535\n"
+    b"VERSION FFIB_LVDS_SAT_FPGA 0.0.0\nPREV_RELEASE +1.-0.2x\nVERSION PROC_FPGA 1.2.65536\n",
+    "nul_and_unclosed_quote": HEADER + b"NEW_RELEASE 1.0.0\nDIRECTORY \\a\x00\"\nFILE 0 \"a b\n",
+})
+
 for target, seeds in SEEDS.items():
     folder = os.path.join(HERE, "corpus", target)
     shutil.rmtree(folder, ignore_errors=True)

@@ -1,7 +1,7 @@
 // The version value and its display form.
 #include <gtest/gtest.h>
 
-#include "console/version_value.h"
+#include "link/version_value.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/version_value.h"
+#include "link/version_value.h"
 
 #include <cstdio>
 

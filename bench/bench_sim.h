@@ -1,0 +1,30 @@
+#pragma once
+// What the benchmarks against the simulator share: a log that keeps nothing, and a query
+// answered with the largest frame.
+#include <string>
+#include <vector>
+
+#include "link/link.h"
+#include "simulator/projector_sim.h"
+
+namespace benchsim {
+
+class NullSink : public ILogSink {
+public:
+    void AddEntry(const std::string&) override {}
+    void ShowLog() override {}
+    void ClearLog() override {}
+};
+
+inline void AnswerFullSize(sim::Projector& projector, uint8_t cmd2) {
+    projector.SetHandler(cmd2, [](const sim::Request& req, std::vector<sim::Frame>* replies) {
+        sim::Frame f;
+        f.type = MSG_TYPE_QUERY_REPLY;
+        f.cmd2 = req.frame.cmd2;
+        f.data.assign(kProjMsgMaxData, 0x5A);
+        replies->push_back(f);
+        return true;
+    });
+}
+
+}  // namespace benchsim

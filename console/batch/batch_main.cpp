@@ -1,0 +1,113 @@
+// lumora-batch: runs one batch file against a projector on loopback (or a serial device) and
+// prints the message log as it is written. Ctrl-C stops the run after its current line.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "console/batch/batch_processor.h"
+#include "link/link.h"
+#include "platform/clock.h"
+#include "platform/serial.h"
+#include "platform/socket.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+class StdoutSink : public ILogSink {
+public:
+    void AddEntry(const std::string& text) override {
+        std::printf("%s\n", text.c_str());
+        std::fflush(stdout);
+    }
+    void ShowLog() override {}
+    void ClearLog() override {}
+};
+
+// No windows: pumping only looks for the user's Ctrl-C.
+class ConsoleHost : public ILinkHost {
+public:
+    explicit ConsoleHost(BatchRunState* state) : state_(state) {}
+    struct Progress : ILinkProgress {
+        BatchRunState* state;
+        explicit Progress(BatchRunState* s) : state(s) {}
+        void SetRange(int) override {}
+        void SetPos(int) override {}
+        void SetText(const std::string&) override {}
+        void PumpMessages() override {
+            if (g_interrupted) *state = BATCH_STOP;
+        }
+        void ShowCancelButton() override {}
+        bool CancelPressed() const override { return g_interrupted != 0; }
+    };
+    std::unique_ptr<ILinkProgress> ShowProgress() override { return std::make_unique<Progress>(state_); }
+    void MessageBox(const std::string& text) override { std::printf("%s\n", text.c_str()); }
+    void ErrorBox(const std::string& text, const std::string& title) override {
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    }
+    bool AskYesNo(const std::string&) override { return false; }
+    bool QuitRequested() override { return g_interrupted != 0; }
+
+private:
+    BatchRunState* state_;
+};
+
+int Usage() {
+    std::fprintf(stderr,
+                 "Usage: lumora-batch [--port N | --serial-device PATH] [--no-stop-on-error] FILE\n"
+                 "Runs the batch file against the projector on 127.0.0.1:N (default 43680) or on a serial device.\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int port = 43680;
+    bool stopOnError = true;
+    std::string serialDevice, file;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--port" && i + 1 < argc) port = std::atoi(argv[++i]);
+        else if (a == "--serial-device" && i + 1 < argc) serialDevice = argv[++i];
+        else if (a == "--no-stop-on-error") stopOnError = false;
+        else if (file.empty() && !a.empty() && a[0] != '-') file = a;
+        else return Usage();
+    }
+    if (file.empty() || port <= 0 || port > 65535) return Usage();
+
+    StdoutSink sink;
+    CDefaultLinkControls controls;
+    BatchRunState state = BATCH_RUNNING;
+    ConsoleHost host(&state);
+    LinkSetLogSink(&sink);
+    LinkSetControls(&controls);
+    LinkSetHost(&host);
+    std::signal(SIGINT, [](int) { g_interrupted = 1; });
+
+    if (!serialDevice.empty()) {
+        plat::SetComPathResolver([serialDevice](int) { return serialDevice; });
+        if (g_link.serialPort.Open(1, 38400, CSerialPort::ODDPARITY, 8, CSerialPort::ONESTOPBIT,
+                                   CSerialPort::RTS_CONTROL_HANDSHAKE, true) != 1) {
+            std::fprintf(stderr, "lumora-batch: cannot open %s\n", serialDevice.c_str());
+            return 1;
+        }
+        g_link.linkType = LINK_SERIAL;
+        g_link.comPort = 1;
+    } else {
+        if (g_link.tcpClient.OpenClient(plat::kLoopback, static_cast<uint16_t>(port)) != 1) {
+            std::fprintf(stderr, "lumora-batch: no projector answers on 127.0.0.1:%d\n", port);
+            return 1;
+        }
+        g_link.linkType = LINK_TCP;
+        g_link.portName = "Ethernet Port";
+    }
+    int result;
+    {
+        CBatchProcessor processor(file, stopOnError, &state, nullptr);
+        result = processor.Run();
+    }
+    LinkClose();
+    LinkSetHost(nullptr);
+    return result == 1 ? 0 : result == 2 ? 3 : 1;
+}

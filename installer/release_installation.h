@@ -1,0 +1,237 @@
+#pragma once
+// The installer's one model object: the release read from a release-installation file
+// (".lumoracinema"), the state of the connected projector, the comparisons between the two,
+// and the install progress window while an operation runs.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link/version_value.h"
+
+class CInstallProgressDlg;
+
+// Component version slots, indexed as the VERSION keywords of the file name them.
+constexpr int kVersionSlotCount = 44;
+constexpr int kFirstModularSlot = 32;  // 32 to 43: three formatters x four parts
+constexpr int kModularColours = 3;      // 0 red, 1 green, 2 blue
+constexpr int kModularParts = 4;        // 0 boot application, 1 configuration, 2 main application, 3 sequences
+constexpr int kModularUnits = 2;        // 0 master, 1 slave
+
+// A line of a release file holds at most this many characters (without its line end) and
+// this many tokens (the keyword included).
+constexpr size_t kMaxReleaseLineLength = 9999;
+constexpr size_t kMaxReleaseLineTokens = 2100;
+
+using VersionSlots = std::array<CVersionValue, kVersionSlotCount>;
+
+enum InstallCommandKind {
+    INSTALL_CMD_FLASH = 0,
+    INSTALL_CMD_DIRECTORY = 1,
+    INSTALL_CMD_FILE = 2,  // FILE, ACTIVE_FILE, EXECUTABLE_FILE
+    INSTALL_CMD_DELETE_FILE = 3,
+    INSTALL_CMD_DELETE_DIRECTORY = 4,
+    INSTALL_CMD_VERIFY = 5,
+};
+
+// Types of the file commands (kind 2).
+enum InstallFileType {
+    INSTALL_FILE_PLAIN = 0,
+    INSTALL_FILE_ACTIVE = 1,  // installed only when missing
+    INSTALL_FILE_ARM_MAIN_APP = 2,
+    INSTALL_FILE_INTF_FPGA_0 = 3,
+    INSTALL_FILE_INTF_FPGA_1 = 4,
+    INSTALL_FILE_DSP_MAIN_APP = 5,
+};
+
+// Attribute bits of FILE, ACTIVE_FILE and EXECUTABLE_FILE, as the projector's listing has them.
+constexpr uint8_t kFileAttrReadOnly = 0x01;
+constexpr uint8_t kFileAttrHidden = 0x02;
+constexpr uint8_t kFileAttrSystem = 0x04;
+constexpr uint8_t kFileAttrArchive = 0x20;
+
+// One install command of the release, in file order.
+struct CInstallCommand {
+    int32_t kind = -1;      // InstallCommandKind
+    int32_t type = -1;      // FLASH type, file type, 27 for VERIFY
+    int32_t subIndex = -1;  // colour 0 to 2 of a modular-formatter FLASH command
+    uint8_t attributes = 0;
+    std::string name;       // projector path, or the type keyword (FLASH, VERIFY)
+    std::string pcPath;     // FLASH and file commands
+    bool operator==(const CInstallCommand&) const = default;
+};
+
+class CInstallCommandList {
+public:
+    void Append(CInstallCommand command) { commands_.push_back(std::move(command)); }
+    size_t Count() const { return commands_.size(); }
+    bool Empty() const { return commands_.empty(); }
+    const CInstallCommand& operator[](size_t i) const { return commands_[i]; }
+    std::vector<CInstallCommand>::const_iterator begin() const { return commands_.begin(); }
+    std::vector<CInstallCommand>::const_iterator end() const { return commands_.end(); }
+
+private:
+    std::vector<CInstallCommand> commands_;
+};
+
+// An earlier release as a PREV_RELEASE section describes it; a slot without VERSION line holds
+// value 0 and is invalid.
+struct CPreviousRelease {
+    CPreviousRelease();
+    CVersionValue version;
+    VersionSlots versions;
+};
+
+using CPreviousReleaseList = std::vector<CPreviousRelease>;
+
+// The result of one comparison between the projector and the release.
+struct CReleaseComparison {
+    CReleaseComparison();
+    CVersionValue releaseVersion;  // the release the projector was matched against
+    int32_t result = 0;            // 0 cannot be determined, 1 the selected release, 2 the previous releases
+    int32_t relation = 0;          // 0 equal, 1 the projector is newer, -1 older
+    bool complete = false;         // false: some component could not be judged
+};
+
+// An ordered list of version slots to compare, and whether it covers the whole part.
+struct CComponentList {
+    std::vector<int> slots;
+    bool complete = true;
+};
+
+class CReleaseInstallation {
+public:
+    enum SectionState { SECTION_TOP, SECTION_NEW_RELEASE, SECTION_PREV_RELEASE, SECTION_CLEANUP };
+
+    explicit CReleaseInstallation(std::string path);
+    ~CReleaseInstallation();
+    CReleaseInstallation(const CReleaseInstallation&) = delete;
+    CReleaseInstallation& operator=(const CReleaseInstallation&) = delete;
+
+    // ---- The release file. Every error shows its box ("ERROR", stop icon, no owner) at once
+    // and the read stops there; a failed read leaves a partly filled object for the caller to
+    // discard.
+    int ReadFile();                      // 1 read, 0 after an error
+    int ParseLine(std::string_view line);  // 1 accepted or ignored, 0 error (its box shown)
+
+    // The parameter parsers; each returns 1 with its result, or 0 after its box.
+    using Tokens = std::vector<std::string_view>;
+    int ParseVersion(const Tokens& tokens, size_t count, CVersionValue& version);
+    int ParseVersionType(const Tokens& tokens, size_t count, int& slot, CVersionValue& version);
+    int ParseFlash(const Tokens& tokens, size_t count, CInstallCommandList& list);
+    int ParseVerify(const Tokens& tokens, size_t count, CInstallCommand& command);
+    int ParseFile(const Tokens& tokens, size_t count, int fileType, CInstallCommand& command);
+    int ParseExecutableFile(const Tokens& tokens, size_t count, CInstallCommand& command);
+    int ParseDirectory(const Tokens& tokens, size_t count, CInstallCommand& command);
+    int ParseDeleteFile(const Tokens& tokens, size_t count, CInstallCommand& command);
+    int ParseDeleteDirectory(const Tokens& tokens, size_t count, CInstallCommand& command);
+
+    // ---- The projector part
+    // Back to the unknown values every state read starts from.
+    void ResetProjectorState();
+    // Reads the connected projector's boards, versions and operating state; m_stateRead says
+    // whether it succeeded.
+    void ReadProjectorState();
+
+    // ---- Comparisons
+    void BuildCinemaComponentList(CComponentList& list) const;
+    void BuildFormatterComponentList(CComponentList& list) const;
+    int CompareRelease(CReleaseComparison& result, const CComponentList& list);
+    int CompareCinemaBoards();
+    int CompareFormatterSubsystem();
+    int CompareWholeRelease();
+    // Exact checks after an install: 1 pass, 0 fail, -1 cannot be judged.
+    int VerifyCinemaVersions();
+    int VerifyInterfaceVersions();
+    int VerifyProcessorVersions();
+    int VerifyFormatterVersions();
+    int VerifyAllVersions();
+    bool CheckVersionList(const std::vector<int>& slots) const;
+    void FormatWholeComparison(std::string& text);
+    void FormatCinemaComparison(std::string& text);
+    void FormatFormatterComparison(std::string& text);
+
+    // ---- The install progress window; each call is skipped while there is none.
+    void ShowProgressDialog();
+    void DestroyProgressDialog();
+    CInstallProgressDlg* ProgressDialog() const { return m_pProgressDlg.get(); }
+    void SetProgressTitle(const std::string& text);
+    void SetOperationText(const std::string& text);
+    void SetStepText(const std::string& text);
+    void SetOverallRange(int n);
+    void ExtendOverallRange();
+    void StepOverall();
+    void SetOverallPos(int pos);
+    void SetStepRange(int n);
+    void StepStep();
+    void SetStepPos(int pos);
+    // One overall step for each command of the install and the cleanup list.
+    void SkipCinemaProgress();
+
+    // ---- File part (written by ReadFile only)
+    std::string m_path;
+    SectionState m_state = SECTION_TOP;
+    CVersionValue m_installerVersion;   // RELEASE_INSTALLATION_VERSION
+    CVersionValue m_newReleaseVersion;  // NEW_RELEASE
+    std::string m_description;
+    VersionSlots m_releaseVersions;
+    CInstallCommandList m_installList;
+    CInstallCommandList m_cleanupList;
+    bool m_cleanupSeen = false;
+    CPreviousReleaseList m_previousReleases;
+
+    // ---- Projector part (rewritten by every state read)
+    int32_t m_interfaceBoardType = -1;     // 0 to 6
+    int32_t m_processorBoardType = -1;     // 0 or 1
+    int32_t m_fmtInterfaceBoardType = -1;  // 0 E2 formatter, 1 FIB, 2 EFIB, 3 FFIB
+    // -2 every communicating modular formatter in boot mode; 0 none or E2; 1 SXGA; 2 Korrin;
+    // 3 SXGA+; 4 .98 Korrin; 5 1.2 Korrin; 6 .95 1080p
+    int32_t m_formatterType = -1;
+    int m_nativeWidth = 0;
+    int m_nativeHeight = 0;
+    VersionSlots m_projectorVersions;
+    CVersionValue m_modularVersions[kModularColours][kModularParts][kModularUnits];
+    bool m_stateRead = false;
+    bool m_bootAppRunning = false;
+    bool m_mainAppComm = false;
+    bool m_dspComm = false;
+    bool m_fmtInterfaceComm = false;
+    bool m_colorPresent[kModularColours] = {false, false, false};
+
+    // ---- Comparison results
+    CReleaseComparison m_wholeComparison;
+    CReleaseComparison m_cinemaComparison;
+    CReleaseComparison m_formatterComparison;
+
+private:
+    int ApplyLine(const Tokens& tokens, size_t count);
+    int ApplyRequiredVersion(const Tokens& tokens, size_t count);
+    int ApplyVersionLine(const Tokens& tokens, size_t count, VersionSlots& slots);
+    int CompareSlots(CReleaseComparison& result, const CComponentList& list, const VersionSlots& release,
+                     bool& newer) const;
+    void FormatComparison(const CReleaseComparison& result, const char* prefix, std::string& text) const;
+    int InterfaceFpgaSlot() const;
+    int ProcessorFpgaSlot() const;
+
+    Tokens m_tokens;  // the line being parsed, kept for the next line's tokens
+    std::unique_ptr<CInstallProgressDlg> m_pProgressDlg;
+};
+
+// Every slot back to value 0, not valid.
+void ClearVersionSlots(VersionSlots& slots);
+
+// The tables of the file's keywords, aliases after the word they stand for. Each lookup gives
+// -1 for a word it does not know (letter case counts).
+struct ReleaseKeyword {
+    const char* keyword;
+    int value;
+};
+std::span<const ReleaseKeyword> VersionSlotKeywords();
+std::span<const ReleaseKeyword> FlashTypeKeywords();
+int VersionSlotOfKeyword(std::string_view keyword);
+int FlashTypeOfKeyword(std::string_view keyword);
+int ExecutableTypeOfKeyword(std::string_view keyword);
+bool IsModularFlashType(int flashType);  // 30 to 41: one command per colour

@@ -62,6 +62,7 @@ protected:
         return out;
     }
     std::vector<uint8_t> Active() { return sim_->Fs()->Active(kActiveCsc); }
+    void ExpectWritesBlockedAfterAFailedRead();
 };
 
 const Texts kReadLog = {"Receiving CSC data from ACTIVE from the projector...",
@@ -156,32 +157,35 @@ TEST_F(CscPageTest, SetAll3CopiesGreenAndLocksRedAndBlue) {
     EXPECT_FALSE(CscControl(IDC_CSC_HUE_G + 1)->style & ES_READONLY);
 }
 
-TEST_F(CscPageTest, AFailedOrShortReadClearsThePageAndBlocksRealTimeWrites) {
-    for (bool shortRecord : {false, true}) {
-        SCOPED_TRACE(shortRecord ? "short" : "refused");
-        if (shortRecord) {
-            StartOnPage(std::vector<uint8_t>(40, 0x11));
-        } else {
-            StartOnPage(Record(Neutral()), [](sim::Config&) {});
-            sim_->Fs()->faults.readSelectStatus = 0x05;
-            ClearLog();
-            drv.SelectTab(Sheet(), 0);
-            drv.SelectTab(Sheet(), kCscTab);
-        }
-        EXPECT_FALSE(Csc().RecordRead());
-        EXPECT_EQ(Values(), Texts(27, "0"));
-        sim_->ClearReceived();
-        drv.Type(IDC_CSC_C1, "1");
-        drv.Focus(IDC_CSC_WRITE_ACTIVE);
-        drv.Click(IDC_CSC_REAL_TIME);
-        drv.Click(IDC_CSC_REAL_TIME);
-        EXPECT_TRUE(sim_->Received().empty());
-        // The explicit write still goes out.
-        drv.Click(IDC_CSC_WRITE_ACTIVE);
-        EXPECT_EQ(Active().size(), 54u);
-        TearDown();
-        SetUp();
-    }
+// After a read that did not give the record the page is cleared and no edit, nor the real-time
+// box, writes to ACTIVE by itself; the explicit write still goes out.
+void CscPageTest::ExpectWritesBlockedAfterAFailedRead() {
+    EXPECT_FALSE(Csc().RecordRead());
+    EXPECT_EQ(Values(), Texts(27, "0"));
+    sim_->ClearReceived();
+    drv.Type(IDC_CSC_C1, "1");
+    drv.Focus(IDC_CSC_WRITE_ACTIVE);
+    drv.Click(IDC_CSC_REAL_TIME);
+    drv.Click(IDC_CSC_REAL_TIME);
+    EXPECT_TRUE(sim_->Received().empty());
+    drv.Click(IDC_CSC_WRITE_ACTIVE);
+    std::vector<uint8_t> expected(54, 0);
+    expected[1] = 0x20;
+    for (int word = 18; word < 24; ++word) expected[2 * word + 1] = 0x80;  // contrast and saturation 0
+    EXPECT_EQ(Active(), expected);
+}
+
+TEST_F(CscPageTest, AShortRecordIsAFailedRead) {
+    StartOnPage(std::vector<uint8_t>(40, 0x11));
+    ExpectWritesBlockedAfterAFailedRead();
+}
+
+TEST_F(CscPageTest, ARefusedReadClearsWhatTheLastReadShowed) {
+    StartOnPage(Record(Neutral()));
+    sim_->Fs()->faults.readSelectStatus = 0x05;
+    drv.SelectTab(Sheet(), 0);
+    drv.SelectTab(Sheet(), kCscTab);
+    ExpectWritesBlockedAfterAFailedRead();
 }
 
 TEST_F(CscPageTest, ARefusedWriteIsReadBack) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/null_sink.h"
 #include "console/batch/batch_processor.h"
 #include "link/link.h"
 #include "platform/format.h"
@@ -19,12 +20,6 @@
 
 namespace {
 
-class NullSink : public ILogSink {
-public:
-    void AddEntry(const std::string&) override {}
-    void ShowLog() override {}
-    void ClearLog() override {}
-};
 
 constexpr int kPokes = 10000;
 

@@ -4,17 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/null_sink.h"
 #include "link/link.h"
 #include "simulator/projector_sim.h"
 
 namespace benchsim {
 
-class NullSink : public ILogSink {
-public:
-    void AddEntry(const std::string&) override {}
-    void ShowLog() override {}
-    void ClearLog() override {}
-};
+using ::NullSink;
 
 inline void AnswerFullSize(sim::Projector& projector, uint8_t cmd2) {
     projector.SetHandler(cmd2, [](const sim::Request& req, std::vector<sim::Frame>* replies) {

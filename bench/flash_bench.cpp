@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/null_sink.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
 #include "platform/socket.h"
@@ -15,13 +16,6 @@ namespace {
 
 constexpr uint32_t kImageSize = 32u << 20;
 constexpr int kFlashType = 0x31;
-
-class NullSink : public ILogSink {
-public:
-    void AddEntry(const std::string&) override {}
-    void ShowLog() override {}
-    void ClearLog() override {}
-};
 
 struct FlashBench {
     FlashBench() : image(kImageSize) {

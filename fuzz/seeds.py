@@ -6,6 +6,8 @@ them.
 """
 import os
 import shutil
+import subprocess
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -191,6 +193,41 @@ SEEDS["release_file"].update({
     b"VERSION FFIB_LVDS_SAT_FPGA 0.0.0\nPREV_RELEASE +1.-0.2x\nVERSION PROC_FPGA 1.2.65536\n",
     "nul_and_unclosed_quote": HEADER + b"NEW_RELEASE 1.0.0\nDIRECTORY \\a\x00\"\nFILE 0 \"a b\n",
 })
+
+def openssl_pems():
+    """A request and a certificate as the certificate tools' tests make them: keys made here, then
+    dropped, so that no private key is kept."""
+    with tempfile.TemporaryDirectory() as tmp:
+        def run(*args):
+            subprocess.run(["openssl", *args], cwd=tmp, check=True, capture_output=True)
+
+        def read(name):
+            with open(os.path.join(tmp, name), "rb") as f:
+                return f.read()
+
+        run("req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", "k.pem", "-sha256", "-out", "csr.pem",
+            "-subj", "/O=Org A/OU=Unit B/CN=Name C/dnQualifier=abc=")
+        run("req", "-new", "-key", "k.pem", "-sha384", "-out", "csr384.pem", "-subj", "/CN=first/CN=second")
+        run("req", "-x509", "-key", "k.pem", "-days", "20000", "-set_serial", "0x8A01", "-out", "cert.pem",
+            "-subj", "/O=Org A/CN=Cert")
+        run("req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout", "e.pem",
+            "-out", "csrec.pem", "-subj", "/CN=ec")
+        return read("csr.pem"), read("csr384.pem"), read("cert.pem"), read("csrec.pem")
+
+
+# The certificate tools' files: a control byte (1 a certificate, 0 a request), then the file.
+_csr, _csr384, _cert, _csrec = openssl_pems()
+SEEDS["cert_codec"] = {
+    "request_rsa2048": b"\x00" + _csr,
+    "request_sha384_two_cn": b"\x00" + _csr384,
+    "request_ec": b"\x00" + _csrec,
+    "request_no_trailer": b"\x00" + _csr[:300],
+    "certificate_generalized_time": b"\x01" + _cert,
+    "certificate_crlf": b"\x01" + _cert.replace(b"\n", b"\r\n"),
+    "tlv_overrun": b"\x00\x30\x83\xff\xff\xff\x02\x01",
+    "tlv_high_tag_cut": b"\x01\x1f\x81\x81\x81",
+    "base64_stray": b"\x00TWFuTQ==T",
+}
 
 for target, seeds in SEEDS.items():
     folder = os.path.join(HERE, "corpus", target)

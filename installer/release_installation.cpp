@@ -101,3 +101,9 @@ void CReleaseInstallation::SetStepPos(int pos) {
 void CReleaseInstallation::SkipCinemaProgress() {
     for (size_t i = 0; i < m_installList.Count() + m_cleanupList.Count(); ++i) StepOverall();
 }
+
+void CReleaseInstallation::ReadProjectorState() {
+    // Every read starts from the unknown values; until the state read of projector_state.h is
+    // joined to the model, the state stays not read.
+    ResetProjectorState();
+}

@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr uint8_t kDeleteStatusNotPresent = 2;
+
 // The listing readers judge Cmd3 themselves: an entry, the end mark or a refusal.
 constexpr Cmd2Op kListDirectories{.name = "CMD2_LIST_DIRECTORIES", .cmd2 = CMD2_LIST_DIRECTORIES,
                                   .cmd3 = Cmd3Rule::Any};
@@ -25,24 +27,6 @@ constexpr Cmd2Op kFormat{.name = "Format-File-System", .cmd2 = CMD2_FILE_SYSTEM,
                          .status = Cmd2Status::P2, .success = Cmd2Success::Own,
                          .timeoutMs = kCmd2TimeoutFormatFileSystemMs, .successText = "Format-File-System complete"};
 
-constexpr uint8_t kDeleteStatusNotPresent = 2;
-
-// One entry of a listing reply: size, time stamp, attributes, then the name up to the end of
-// the data or its first NUL. false (outputs untouched but the name) when the data are too
-// short to hold the fixed fields.
-bool DecodeEntry(const CProjMsg& reply, CString& name, uint32_t& size, uint8_t dateTime[7], uint8_t& attributes) {
-    name.clear();
-    const int length = reply.ClampedLength();
-    if (length < kListEntryHeaderBytes) return false;
-    size = reply.DataDword(0);
-    std::memcpy(dateTime, reply.m_data + 4, 7);
-    attributes = reply.m_data[11];
-    const uint8_t* text = reply.m_data + kListEntryHeaderBytes;
-    const uint8_t* end = reply.m_data + length;
-    name.assign(text, std::find(text, end, 0));
-    return true;
-}
-
 // The rest of a listing reply whose Cmd3 the reader has judged (isEntry: an entry of this
 // listing): the end mark carries no data; an entry too short for its fixed fields is logged and
 // skipped. kind = Cmd3 for the end mark and for every entry.
@@ -56,7 +40,7 @@ int TakeListingReply(CCmd2Protocol& lib, const Cmd2Op& op, const CProjMsg& reply
     }
     if (!isEntry) return lib.Invalid(op);
     kind = cmd3;
-    if (!DecodeEntry(reply, name, size, dateTime, attributes)) {
+    if (!DecodeListingEntry(reply, name, size, dateTime, attributes)) {
         lib.LogError(CString("ERROR: Listing entry too short (") + op.name + ") !!");
         return kCmd2EntrySkipped;
     }
@@ -64,6 +48,33 @@ int TakeListingReply(CCmd2Protocol& lib, const Cmd2Op& op, const CProjMsg& reply
 }
 
 }  // namespace
+
+bool DecodeListingEntry(const CProjMsg& reply, CString& name, uint32_t& size, uint8_t dateTime[7],
+                        uint8_t& attributes) {
+    name.clear();
+    const int length = reply.ClampedLength();
+    if (length < kListEntryHeaderBytes) return false;
+    size = reply.DataDword(0);
+    std::memcpy(dateTime, reply.m_data + 4, 7);
+    attributes = reply.m_data[11];
+    const uint8_t* text = reply.m_data + kListEntryHeaderBytes;
+    const uint8_t* end = reply.m_data + length;
+    name.assign(text, std::find(text, end, 0));
+    return true;
+}
+
+int DeletePath(CCmd2Protocol& lib, const Cmd2Op& op, uint8_t cmd3, const CString& path,
+               const CString& successPrefix) {
+    CProjMsg msg;
+    const int result = lib.Execute(op, cmd3, msg, path.data(), path.size());
+    if (result == kCmd2Ok) {
+        lib.Log(LOG_PROGRAM_INFO, successPrefix + path);
+        return kCmd2Ok;
+    }
+    if (result != kCmd2StatusToCaller) return result;
+    if (msg.m_cmd3 == kDeleteStatusNotPresent) return kCmd2FileNotPresent;
+    return lib.StatusFailure(op, msg.m_cmd3);
+}
 
 int Cmd2FileSysCommands::SendListDirectories(int selector, int flushInput) {
     if (selector != kListNext && selector != kListDirectoriesFirst) return Refuse();
@@ -115,15 +126,7 @@ int Cmd2FileSysCommands::SetCreateDirectory(const CString& path) {
 }
 
 int Cmd2FileSysCommands::SetDeleteFile(const CString& path) {
-    CProjMsg msg;
-    const int result = Execute(kDeleteFile, CMD3_DELETE_FILE, msg, path.data(), path.size());
-    if (result == kCmd2Ok) {
-        Log(LOG_PROGRAM_INFO, "Deleted file: " + path);
-        return kCmd2Ok;
-    }
-    if (result != kCmd2StatusToCaller) return result;
-    if (msg.m_cmd3 == kDeleteStatusNotPresent) return kCmd2FileNotPresent;
-    return StatusFailure(kDeleteFile, msg.m_cmd3);
+    return DeletePath(Lib(), kDeleteFile, CMD3_DELETE_FILE, path, "Deleted file: ");
 }
 
 int Cmd2FileSysCommands::SetFormatFileSystem() { return Execute(kFormat, CMD3_FORMAT_FILE_SYSTEM); }

@@ -40,3 +40,14 @@ constexpr int kListEntryHeaderBytes = 12;
 // A listing reader's result for an entry shorter than kListEntryHeaderBytes: logged, and the
 // caller goes on with the next entry.
 constexpr int kCmd2EntrySkipped = 3;
+
+// One entry of a listing reply: size, time stamp, attributes, then the name up to the end of
+// the data or its first NUL. false (outputs untouched but the name, emptied) when the data are
+// too short to hold the fixed fields.
+bool DecodeListingEntry(const CProjMsg& reply, CString& name, uint32_t& size, uint8_t dateTime[7],
+                        uint8_t& attributes);
+
+// A delete whose op leaves the status to its caller: 1 with the line successPrefix + path;
+// kCmd2FileNotPresent, silently, for status 2; the op's status text and result otherwise.
+int DeletePath(CCmd2Protocol& lib, const Cmd2Op& op, uint8_t cmd3, const CString& path,
+               const CString& successPrefix);

@@ -90,6 +90,12 @@ int CCmd2Protocol::Transact(CProjMsg* msg, int timeoutMs) {
     return m_pfnTransact ? m_pfnTransact(msg, timeoutMs) : -1;
 }
 
+int CCmd2Protocol::Send(CProjMsg* msg, int flushInput) { return m_pfnSend ? m_pfnSend(msg, flushInput) : 0; }
+
+int CCmd2Protocol::Receive(CProjMsg* msg, int timeoutMs, int pollMs, int reportTimeout) {
+    return m_pfnReceive ? m_pfnReceive(msg, timeoutMs, pollMs, reportTimeout) : -4;
+}
+
 void CCmd2Protocol::Log(int level, const CString& text) {
     if (m_pfnLog) m_pfnLog(level, text);
 }

@@ -14,6 +14,7 @@
 #include "link/cmd2_files.h"
 #include "link/cmd2_flash.h"
 #include "link/cmd2_filesys.h"
+#include "link/cmd2_installer.h"
 #include "link/cmd2_login.h"
 #include "link/cmd2_maintenance.h"
 #include "link/cmd2_pattern.h"
@@ -28,6 +29,7 @@ class CCmd2Protocol : public Cmd2StatusCommands,
                       public Cmd2MaintenanceCommands,
                       public Cmd2FileCommands,
                       public Cmd2FileSysCommands,
+                      public Cmd2InstallerCommands,
                       public Cmd2SecurityCommands,
                       public Cmd2FlashCommands,
                       public Cmd2DisplayCommands,
@@ -44,8 +46,10 @@ public:
                   PfnIsSerial isSerial, Cmd2TextStyle textStyle = Cmd2TextStyle::Console);
     virtual ~CCmd2Protocol();
 
-    // For callers that build their own messages: the transact callback's result, unchanged.
+    // For callers that build their own messages: the callbacks' results, unchanged.
     int Transact(CProjMsg* msg, int timeoutMs);
+    int Send(CProjMsg* msg, int flushInput);
+    int Receive(CProjMsg* msg, int timeoutMs, int pollMs, int reportTimeout);
     void Log(int level, const CString& text);
     bool IsSerialLink();
 

@@ -7,15 +7,12 @@
 #include "link/link_clock.h"
 #include "link/link_host.h"
 #include "link/link_transport.h"
+#include "link/link_types.h"
 #include "link/log_levels.h"
 #include "link/proj_msg.h"
 #include "link/serial_port.h"
 #include "link/tcp_link.h"
 
-constexpr int LINK_NONE = -1;
-constexpr int LINK_SERIAL = 0;
-constexpr int LINK_TCP = 1;
-constexpr int LINK_BRIDGE = 5;
 
 struct LinkState {
     int linkType = LINK_NONE;
@@ -29,26 +26,19 @@ struct LinkState {
     int baudRate = 115200;
     int logLineCounter = 0;
 
-    // Where the lines go and whose switches apply; set by the program's main window.
+    // Where the lines go and whose switches apply; set by the program's main window. The
+    // program's host (the progress indicator of every open is shown over its main window, so
+    // that the whole main window is disabled while a link opens) and clock are link_host.h's.
     ILogSink* logSink = nullptr;
     ILinkControls* controls = nullptr;
-    ILinkClock* clock = nullptr;
-    // The program's windows: the progress indicator of every open is shown over its main
-    // window, so that the whole main window is disabled while a link opens.
-    ILinkHost* host = nullptr;
 };
 
 extern LinkState g_link;
 
-// Log sink, switches, clock and host (nullptr restores the defaults; the default host shows
-// nothing).
+// Log sink and switches (nullptr restores the defaults).
 void LinkSetLogSink(ILogSink* sink);
 void LinkSetControls(ILinkControls* controls);
-void LinkSetClock(ILinkClock* clock);
-void LinkSetHost(ILinkHost* host);
 ILinkControls& LinkControls();
-ILinkClock& LinkClock();
-ILinkHost& LinkHost();
 
 void LinkLog(int level, const std::string& text);
 int LinkSend(CProjMsg* msg, bool flushInput);

@@ -89,3 +89,12 @@ public:
     // The program is ending: a wait without a deadline of its own gives up.
     virtual bool QuitRequested() = 0;
 };
+
+class ILinkClock;
+
+// The program's host and clock, shared by every link layer and the command library (nullptr
+// restores the defaults: a host that shows nothing, the real clock).
+void LinkSetHost(ILinkHost* host);
+void LinkSetClock(ILinkClock* clock);
+ILinkHost& LinkHost();
+ILinkClock& LinkClock();

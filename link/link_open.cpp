@@ -8,10 +8,6 @@
 
 namespace {
 
-// Line settings of every serial open; the rate is negotiated afterwards.
-constexpr int kSerialOpenBaud = 38400;
-constexpr int kBreakMs = 2;
-constexpr int kAfterBreakMs = 600;
 constexpr int kAfterBaudChangeMs = 600;
 constexpr int kReconnectPauseMs = 10;
 constexpr int kReconnectSerialAttempts = 60;
@@ -28,8 +24,7 @@ int LinkOpenSerial(int comPort, int attempts) {
     int result = -1;  // also when no attempt was asked for: nothing was opened
     for (int i = 1; i <= attempts; ++i) {
         progress->SetPos(i);
-        if (g_link.serialPort.Open(comPort, kSerialOpenBaud, CSerialPort::ODDPARITY, 8, CSerialPort::ONESTOPBIT,
-                                   CSerialPort::RTS_CONTROL_HANDSHAKE, true) != 1) {
+        if (g_link.serialPort.OpenProjectorLine(comPort) != 1) {
             LinkClose();
             result = -1;
             break;
@@ -40,11 +35,7 @@ int LinkOpenSerial(int comPort, int attempts) {
             result = -4;  // the boot application talks at 38400 and must not see a break
             break;
         }
-        // The break makes the projector fall back to 38400 baud, where the negotiation starts.
-        g_link.serialPort.SetBreak(true);
-        clock.Sleep(kBreakMs);
-        g_link.serialPort.SetBreak(false);
-        clock.Sleep(kAfterBreakMs);
+        g_link.serialPort.SendBreak(clock);
         if (LinkChangeBaud(g_link.baudRate) == 1) {
             result = 1;
             break;

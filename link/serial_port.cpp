@@ -65,6 +65,17 @@ void CSerialPort::WaitData(int64_t timeoutUs) const {
     if (ppoll(&p, 1, &ts, nullptr) > 0 && !(p.revents & POLLIN)) nanosleep(&ts, nullptr);
 }
 
+int CSerialPort::OpenProjectorLine(int port) {
+    return Open(port, kProjectorOpenBaud, ODDPARITY, 8, ONESTOPBIT, RTS_CONTROL_HANDSHAKE, true);
+}
+
+void CSerialPort::SendBreak(ILinkClock& clock) {
+    SetBreak(true);
+    clock.Sleep(2);
+    SetBreak(false);
+    clock.Sleep(600);
+}
+
 bool CSerialPort::SetBreak(bool on) {
     if (!isOpen_ || !device_.SetBreak(on)) return false;
     breakOn_ = on;

@@ -3,6 +3,7 @@
 // queued and every write is bounded in time.
 #include <cstdint>
 
+#include "link/link_clock.h"
 #include "link/link_transport.h"
 #include "platform/serial.h"
 
@@ -32,6 +33,14 @@ public:
 
     // Break state, set and cleared by the serial open.
     bool SetBreak(bool on) override;
+
+    // The projector's line as every open starts it: 38400 baud, 8 data bits, odd parity, one stop
+    // bit, RTS handshake and CTS flow control. 1 open, 0 failed.
+    static constexpr int kProjectorOpenBaud = 38400;
+    int OpenProjectorLine(int port);
+    // The break that sends the projector back to 38400 baud, where the rate negotiation starts:
+    // 2 ms on, then 600 ms for the projector to listen again.
+    void SendBreak(ILinkClock& clock);
 
     bool IsOpen() const override { return isOpen_; }
     int BaudRate() const { return baudRate_; }

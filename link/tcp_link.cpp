@@ -46,9 +46,9 @@ CTcpLink::~CTcpLink() {
     delete[] ring_;
 }
 
-int CTcpLink::OpenClient(uint32_t address, uint16_t port, ILinkClock& clock) {
+int CTcpLink::OpenClient(uint32_t address, uint16_t port, ILinkClock& clock, plat::TcpConnectFailure* failure) {
     const uint32_t start = clock.Now();
-    int fd = plat::TcpConnect(address, port, kConnectAttemptMs);
+    int fd = plat::TcpConnect(address, port, kConnectAttemptMs, failure);
     if (fd < 0) {
         const int32_t left = kConnectAttemptMs - plat::TickDiff(clock.Now(), start);
         if (left > 0) clock.Sleep(left);

@@ -11,6 +11,7 @@
 
 #include "link/link_clock.h"
 #include "link/link_transport.h"
+#include "platform/socket.h"
 
 class CTcpLink final : public ILinkTransport {
 public:
@@ -25,7 +26,9 @@ public:
 
     // 1 connected, 0 failed. A failed attempt takes about 2 s of `clock` whatever the reason, so
     // that retries stay spaced as callers expect (a refused connect would otherwise fail at once).
-    int OpenClient(uint32_t address, uint16_t port, ILinkClock& clock = RealLinkClock());
+    // failure, when given, tells the step that failed.
+    int OpenClient(uint32_t address, uint16_t port, ILinkClock& clock = RealLinkClock(),
+                   plat::TcpConnectFailure* failure = nullptr);
     // Listens on any local address and waits for one client. keepWaiting, when given, is asked
     // about every 50 ms and abandons the wait when it returns false; without it the wait is
     // without end. 1 when a client is connected, 0 failed.

@@ -17,8 +17,11 @@ BEGIN_MESSAGE_MAP(CLogWindow, CDialog)
     ON_BN_CLICKED(IDC_LOG_CLEAR, &CLogWindow::ClearLog)
 END_MESSAGE_MAP()
 
-CLogWindow::CLogWindow(CWnd* parent) : CDialog(IDD_LOG_WINDOW, parent) {
-    Create(IDD_LOG_WINDOW, parent);
+CLogWindow::CLogWindow(CWnd* parent) : CLogWindow(IDD_LOG_WINDOW, 1000, parent) {}
+
+CLogWindow::CLogWindow(int templateId, int entryWidth, CWnd* parent)
+    : CDialog(templateId, parent), m_entryWidth(entryWidth) {
+    Create(templateId, parent);
     ShowWindow(SW_HIDE);
 }
 
@@ -39,15 +42,20 @@ bool CLogWindow::OnInitDialog() {
     m_list.InsertColumn(0, "Date/Time");
     m_list.SetColumnWidth(0, 150);
     m_list.InsertColumn(1, "Log Entry");
-    m_list.SetColumnWidth(1, 1000);
+    m_list.SetColumnWidth(1, m_entryWidth);
     return true;
 }
 
-void CLogWindow::AddEntry(const std::string& text) {
+void CLogWindow::AddEntry(const std::string& text) { ShowRow(AddRow(text)); }
+
+int CLogWindow::AddRow(const std::string& text) {
     const int row = m_list.InsertItem(m_list.GetItemCount(), plat::FormatLocalTime(kTimeFormat));
     m_list.SetItemText(row, 1, text);
+    return row;
+}
+
+void CLogWindow::ShowRow(int row) {
     m_list.EnsureVisible(row, false);
-    // At once: rows must appear while a long exchange keeps the loop busy.
     UpdateWindow();
 }
 

@@ -22,6 +22,15 @@ public:
     std::string GetRowEntry(int row) const;
 
 protected:
+    // A log window built from another template with the same controls, its "Log Entry" column
+    // entryWidth pixels wide.
+    CLogWindow(int templateId, int entryWidth, CWnd* parent);
+    // A row at the end (now, text), not yet scrolled to; its index.
+    int AddRow(const std::string& text);
+    // Scrolls to the row and repaints at once: rows must appear while a long exchange keeps the
+    // loop busy.
+    void ShowRow(int row);
+
     void DoDataExchange(CDataExchange* pDX) override;
     bool OnInitDialog() override;
     void OnCloseWindow();
@@ -29,5 +38,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    int m_entryWidth;
     CListCtrl m_list;
 };

@@ -69,29 +69,31 @@ void CloseKeepErrno(int fd) {
 
 }  // namespace
 
-int TcpConnect(uint32_t address, uint16_t port, int timeoutMs) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
+int TcpConnect(uint32_t address, uint16_t port, int timeoutMs, TcpConnectFailure* failure) {
+    auto fail = [failure](TcpConnectFailure step, int fd) {
+        if (failure) *failure = step;
+        if (fd >= 0) CloseKeepErrno(fd);
+        return -1;
+    };
+    if (failure) *failure = TcpConnectFailure::None;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return fail(TcpConnectFailure::Socket, -1);
+    if (!SetBlocking(fd, false)) return fail(TcpConnectFailure::NonBlocking, fd);
     const sockaddr_in sa = MakeAddr(address, port);
     if (connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) {
-        if (errno != EINPROGRESS && errno != EINTR) {
-            CloseKeepErrno(fd);
-            return -1;
-        }
+        if (errno != EINPROGRESS && errno != EINTR) return fail(TcpConnectFailure::Connect, fd);
         short rev = 0;
         const int rc = PollOne(fd, POLLOUT, timeoutMs, &rev);
         if (rc <= 0) {
             if (rc == 0) errno = ETIMEDOUT;
-            CloseKeepErrno(fd);
-            return -1;
+            return fail(TcpConnectFailure::Connect, fd);
         }
         // A refused connection also makes the socket writable: only SO_ERROR tells.
         int err = 0;
         socklen_t len = sizeof err;
         if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
             if (err != 0) errno = err;
-            CloseKeepErrno(fd);
-            return -1;
+            return fail(TcpConnectFailure::Connect, fd);
         }
     }
     // Connecting to a free local port in the ephemeral range can meet itself (simultaneous
@@ -101,14 +103,11 @@ int TcpConnect(uint32_t address, uint16_t port, int timeoutMs) {
     if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &llen) == 0 &&
         getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &plen) == 0 && local.sin_port == peer.sin_port &&
         local.sin_addr.s_addr == peer.sin_addr.s_addr) {
-        close(fd);
         errno = ECONNREFUSED;
-        return -1;
+        return fail(TcpConnectFailure::Connect, fd);
     }
-    if (!SetBlocking(fd, true) || !SetNoDelay(fd)) {
-        CloseKeepErrno(fd);
-        return -1;
-    }
+    if (!SetBlocking(fd, true)) return fail(TcpConnectFailure::Blocking, fd);
+    if (!SetNoDelay(fd)) return fail(TcpConnectFailure::NoDelay, fd);
     return fd;
 }
 

@@ -11,10 +11,13 @@ namespace plat {
 constexpr uint32_t kAnyAddress = 0;                 // INADDR_ANY
 constexpr uint32_t kLoopback = 0x7F000001;          // 127.0.0.1
 
+// The step at which a connect failed, for callers that name it in their log.
+enum class TcpConnectFailure { None, Socket, NonBlocking, Connect, Blocking, NoDelay };
+
 // Non-blocking connect, waiting at most timeoutMs for the outcome (SO_ERROR is checked, so a
 // refused connection fails). On success the socket is back in blocking mode with TCP_NODELAY.
-// Returns the descriptor or -1.
-int TcpConnect(uint32_t address, uint16_t port, int timeoutMs);
+// Returns the descriptor or -1 (with the failed step in *failure when given).
+int TcpConnect(uint32_t address, uint16_t port, int timeoutMs, TcpConnectFailure* failure = nullptr);
 
 // Listening socket with SO_REUSEADDR; port 0 picks a free port (see LocalPort). -1 on failure.
 // The socket is non-blocking: take clients with TcpAccept.

@@ -305,6 +305,13 @@ void FileCommands::Install() {
             return true;
         }
         BuildDirectoryListing(dir, pattern, &l);
+        if (rq.cmd3 == kListStartNamed) {
+            // What a name matches goes out at once, the end marker behind it.
+            while (l.next < l.entries.size()) replies->push_back(NextEntry(rq, l));
+            replies->push_back(NextEntry(rq, l));
+            replies->back().pauseMs = fs->faults.listEndDelayMs;
+            return true;
+        }
         replies->push_back(NextEntry(rq, l));
         return true;
     });

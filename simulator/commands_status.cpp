@@ -49,16 +49,22 @@ void StatusCommands::Install() {
 
     SetHandler(kCmd2Version, [this](const Request& request, std::vector<Frame>* replies) {
         const Frame& rq = request.frame;
-        std::optional<std::vector<uint8_t>> data = WithState([&](Config& c) -> std::optional<std::vector<uint8_t>> {
+        std::optional<Frame> reply = WithState([&](Config& c) -> std::optional<Frame> {
+            if (rq.type == kTypeQuery && c.versionSilent.count(rq.cmd3)) return std::nullopt;
+            if (auto nack = c.versionNacks.find(rq.cmd3); rq.type == kTypeQuery && nack != c.versionNacks.end())
+                return MakeNack(rq.cmd2, rq.cmd3, nack->second);
+            if (auto data = c.versionData.find(rq.cmd3); rq.type == kTypeQuery && data != c.versionData.end())
+                return QueryReply(rq, rq.cmd3, data->second);
             const std::optional<uint32_t> version = Selected(rq, c.versions);
-            if (!version) return std::nullopt;
+            if (!version) return NotAvailable(rq);
             std::vector<uint8_t> d;
             AppendLe32(&d, *version);
             auto extra = c.versionExtras.find(rq.cmd3);
             if (extra != c.versionExtras.end()) AppendLe32(&d, extra->second);
-            return d;
+            return QueryReply(rq, rq.cmd3, std::move(d));
         });
-        replies->push_back(data ? QueryReply(rq, rq.cmd3, *data) : NotAvailable(rq));
+        if (!reply) return false;
+        replies->push_back(std::move(*reply));
         return true;
     });
 

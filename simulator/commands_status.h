@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "simulator/command_family.h"
@@ -37,6 +38,11 @@ struct StatusState {
                                             {0x13, 0x01000005u}};
     // Components whose CMD2_VERSION answer carries a second word after the version (L 8).
     std::map<uint8_t, uint32_t> versionExtras;
+    // Components answered otherwise, whatever versions holds: refused with a NACK of this first
+    // byte; not answered at all; answered with these data instead (a damaged reply).
+    std::map<uint8_t, uint8_t> versionNacks;
+    std::set<uint8_t> versionSilent;
+    std::map<uint8_t, std::vector<uint8_t>> versionData;
     // CMD2_SYSTEM_STATUS: the block per selector (0x00 short, 0x01 standard, 0xFF extended);
     // another selector is refused as not available. A test sets the standard block's bit
     // fields byte by byte (systemStatus[0x01][7] = 0x48), and its length.

@@ -1,5 +1,8 @@
 #include "simulator/control.h"
 
+#include "simulator/projector_stage.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
@@ -23,6 +26,9 @@ const char kControlHelp[] =
     "  hangup CHANNEL                  close CHANNEL's connection now\n"
     "  send CHANNEL HEX...             write bytes now, e.g. \"send tcp0 05 62 01 00 00 63\"\n"
     "  version COMPONENT=0xVALUE       the CMD2_VERSION answer for a component\n"
+    "  stage BOARD FORMATTER VERSION   a projector as the installer reads it: BOARD e2, fib, efib,\n"
+    "                                  ffib or none, FORMATTER 0 to 6, every component at VERSION\n"
+    "                                  (e.g. \"stage efib 2 0x08010032\")\n"
     "File faults (they stay until changed; STATUS 0 turns a refusal off):\n"
     "  fs-select read|write STATUS     read or write selects answer STATUS\n"
     "  fs-break read|write N STATUS    a transfer stops after N data pieces: every later piece\n"
@@ -30,6 +36,7 @@ const char kControlHelp[] =
     "  fs-refuse files|dirs CMD3       the first listing request answers CMD3 with L 0\n"
     "                                  (files 3: login level too low)\n"
     "  fs-space FREE TOTAL             the disk space in bytes\n"
+    "  fs-list-end MS                  a named listing's end marker goes out MS ms late\n"
     "  fs-clear                        every file fault off\n"
     "CHANNEL is tcp0, tcp1, tcp2, serial or bridge.\n";
 
@@ -97,6 +104,11 @@ std::string ApplyFileControl(Projector& projector, const std::vector<std::string
             return "error: expected files|dirs CMD3";
         auto fs = projector.Fs();
         (w[1] == "files" ? fs->faults.listFilesRefusal : fs->faults.listDirectoriesRefusal) = static_cast<uint8_t>(a);
+        return "ok";
+    }
+    if (cmd == "fs-list-end") {
+        if (w.size() != 2 || !ParseLong(w[1], 0, 600000, &a)) return "error: expected MS";
+        projector.Fs()->faults.listEndDelayMs = static_cast<int>(a);
         return "ok";
     }
     if (cmd == "fs-space") {
@@ -201,6 +213,22 @@ std::string ApplyControlLine(Projector& projector, const std::string& line) {
         if (w.size() != 2 || !ParseVersionAssignment(w[1], &comp, &value))
             return "error: expected COMPONENT=0xVALUE";
         projector.SetVersion(comp, value);
+        return "ok";
+    }
+    if (cmd == "stage") {
+        static const std::pair<const char*, int> boards[] = {
+            {"e2", kBoardE2}, {"fib", kBoardFib}, {"efib", kBoardEfib}, {"ffib", kBoardFfib}, {"none", kBoardRefused}};
+        ProjectorStage stage;
+        const auto board = std::find_if(std::begin(boards), std::end(boards),
+                                        [&](const auto& b) { return w.size() == 4 && w[1] == b.first; });
+        long formatter, version;
+        if (board == std::end(boards) || !ParseLong(w[2], 0, kFormatterCount - 1, &formatter) ||
+            !ParseLong(w[3], 0, 0xFFFFFFFFL, &version))
+            return "error: expected BOARD FORMATTER VERSION";
+        stage.formatterBoard = board->second;
+        stage.formatter = static_cast<int>(formatter);
+        stage.version = static_cast<uint32_t>(version);
+        projector.Update([&](Config& c) { Stage(c, stage); });
         return "ok";
     }
     if (cmd.rfind("fs-", 0) == 0) return ApplyFileControl(projector, w);

@@ -23,8 +23,9 @@
 //
 // Listings: the first request builds the whole listing; each "next" request answers one entry,
 // then the end marker (Cmd3 1, L 0), and the end marker again for every further "next" (also
-// when no listing was started, or after a refusal). Each channel keeps its own listings and
-// transfers.
+// when no listing was started, or after a refusal). A named listing (kListStartNamed) answers
+// every entry the name matches and the end marker at once. Each channel keeps its own listings
+// and transfers.
 //
 // Transfers: a write select (header byte 0x01 or 0x03, size, time stamp, attribute byte, name)
 // opens a write; the file is stored, with that time stamp and those attributes, when all
@@ -78,9 +79,9 @@ constexpr uint8_t kFsFormat = 0xFF;
 
 // Listing replies (Cmd3).
 constexpr uint8_t kListStartDirectories = 0x10;        // first request; data: a path (optional)
-constexpr uint8_t kListStartNamed = 0x11;              // first request; data: a name or a pattern
-                                                       // (* ?), maybe with a directory part: the
-                                                       // entries it matches, without . and ..
+constexpr uint8_t kListStartNamed = 0x11;              // data: a name or a pattern (* ?), maybe
+                                                       // with a directory part: the entries it
+                                                       // matches, without . and .., then the end
 constexpr uint8_t kListNext = 0x00;
 constexpr uint8_t kListEnd = 0x01;                     // end marker, L 0
 constexpr uint8_t kListAccessRefused = 0x03;
@@ -172,6 +173,8 @@ struct FsFaults {
     uint8_t listFilesRefusal = 0;
     // Not 0: the first request of a directory listing is answered with this Cmd3 and L 0.
     uint8_t listDirectoriesRefusal = 0;
+    // A named listing's end marker goes out this many ms after its entries.
+    int listEndDelayMs = 0;
 };
 
 // The model. Every method expects the caller to hold the lock (Projector::Fs() does).

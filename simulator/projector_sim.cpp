@@ -222,6 +222,7 @@ struct Projector::Impl {
     bool ReopenListeners();
     void RebootingSerialInput();
     int TakeStayInBoot(size_t pos);
+    std::vector<uint8_t> NextBootAnswer();
 
     std::optional<Fault> TakeFault();
     std::vector<OutItem> Shape(const Request& request, std::vector<Frame> replies,
@@ -539,7 +540,24 @@ std::vector<Projector::Impl::OutItem> Projector::Impl::Shape(const Request& requ
     };
     const Frame& rq = request.frame;
     if (!fault) {
-        if (!replies.empty()) items.push_back({false, concat(), 0});
+        const bool paced = std::any_of(replies.begin(), replies.end(), [](const Frame& r) { return r.pauseMs > 0; });
+        if (!paced) {
+            if (!replies.empty()) items.push_back({false, concat(), 0});
+            return items;
+        }
+        // A reply that waits for its turn starts an item of its own.
+        std::vector<uint8_t> run;
+        int pause = 0;
+        for (const Frame& r : replies) {
+            if (r.pauseMs > 0 && !run.empty()) {
+                items.push_back({false, std::move(run), pause});
+                run = {};
+            }
+            if (run.empty()) pause = r.pauseMs;
+            const std::vector<uint8_t> b = r.Bytes();
+            run.insert(run.end(), b.begin(), b.end());
+        }
+        items.push_back({false, std::move(run), pause});
         return items;
     }
     switch (fault->kind) {
@@ -789,7 +807,17 @@ void Projector::Impl::RebootingSerialInput() {
         config.inBootApp = true;
     }
     EndReboot();  // before the answer, which the PC may act on at once
-    Enqueue(kSerial, OutItem{false, std::vector<uint8_t>(kInBoot, kInBoot + sizeof kInBoot - 1), 0});
+    Enqueue(kSerial, OutItem{false, NextBootAnswer(), 0});
+}
+
+std::vector<uint8_t> Projector::Impl::NextBootAnswer() {
+    std::lock_guard<std::mutex> lock(mu);
+    std::string answer = kInBoot;
+    if (!config.bootAnswers.empty()) {
+        answer = config.bootAnswers.front();
+        config.bootAnswers.erase(config.bootAnswers.begin());
+    }
+    return std::vector<uint8_t>(answer.begin(), answer.end());
 }
 
 // At a frame boundary of the serial input: a handshake the PC is still sending is taken (and
@@ -808,7 +836,7 @@ int Projector::Impl::TakeStayInBoot(size_t pos) {
         std::lock_guard<std::mutex> lock(mu);
         inBoot = config.inBootApp;
     }
-    if (inBoot) Enqueue(kSerial, OutItem{false, std::vector<uint8_t>(kInBoot, kInBoot + sizeof kInBoot - 1), 0});
+    if (inBoot) Enqueue(kSerial, OutItem{false, NextBootAnswer(), 0});
     return static_cast<int>(kStayInBootSize);
 }
 

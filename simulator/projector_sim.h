@@ -24,6 +24,7 @@ struct Frame {
     std::vector<uint8_t> data;
     uint8_t checksum = 0;       // as received, or as it will be sent
     bool checksumOk = true;     // received frames: the checksum matched
+    int pauseMs = 0;            // replies: goes out this long after the one before it
 
     std::vector<uint8_t> Bytes() const;       // wire bytes; checksum computed
     static uint8_t ComputeChecksum(uint8_t cmd2, uint8_t cmd3, const std::vector<uint8_t>& data);
@@ -92,6 +93,9 @@ struct Config : CommandFamilies::State {
     // In the boot application after a reset and the boot handshake (see
     // MaintenanceState::resetStatus).
     bool inBootApp = false;
+    // The boot application's answers to successive handshakes, each taken once; "In Boot" when
+    // none is left.
+    std::vector<std::string> bootAnswers;
 };
 
 // What went out on the pseudo-terminal, in order (kept while Config::record is on).

@@ -2,17 +2,21 @@
 
 using fw::Kind;
 
+fw::DialogTemplate LogWindowTemplate(int templateId) {
+    return {templateId, "Log", 420, 236,
+            WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+            {
+                {IDC_LOG_LIST, Kind::ListView, "", {7, 7, 406, 200},
+                 LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP},
+                {IDC_LOG_CLOSE_WINDOW, Kind::Button, "Close Window", {7, 215, 80, 14}, WS_TABSTOP},
+                {IDC_LOG_DUMP_TO_FILE, Kind::Button, "Dump Log to File", {170, 215, 80, 14}, WS_TABSTOP},
+                {IDC_LOG_CLEAR, Kind::Button, "Clear Log", {333, 215, 80, 14}, WS_TABSTOP},
+            }};
+}
+
 const std::vector<fw::DialogTemplate>& LinkUiDialogTemplates() {
     static const std::vector<fw::DialogTemplate> templates = {
-        {IDD_LOG_WINDOW, "Log", 420, 236,
-         WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-         {
-             {IDC_LOG_LIST, Kind::ListView, "", {7, 7, 406, 200},
-              LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP},
-             {IDC_LOG_CLOSE_WINDOW, Kind::Button, "Close Window", {7, 215, 80, 14}, WS_TABSTOP},
-             {IDC_LOG_DUMP_TO_FILE, Kind::Button, "Dump Log to File", {170, 215, 80, 14}, WS_TABSTOP},
-             {IDC_LOG_CLEAR, Kind::Button, "Clear Log", {333, 215, 80, 14}, WS_TABSTOP},
-         }},
+        LogWindowTemplate(IDD_LOG_WINDOW),
         {IDD_PROGRESS_INDICATOR, "Progress Indicator", 240, 82,
          WS_VISIBLE | WS_CAPTION | DS_MODALFRAME,
          {

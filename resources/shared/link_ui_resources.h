@@ -18,5 +18,7 @@ constexpr int IDC_PROGRESS_BAR = 1319;
 constexpr int IDC_PROGRESS_TEXT = 1320;
 
 const std::vector<fw::DialogTemplate>& LinkUiDialogTemplates();
+// The log window's template under another id (a program's own log window).
+fw::DialogTemplate LogWindowTemplate(int templateId);
 // Makes the templates known to the framework; call once before the first dialog (repeat is harmless).
 void RegisterLinkUiResources();

@@ -101,20 +101,7 @@ public:
     }
 
     // The requests the simulator took on the channel, each as its wire bytes.
-    std::vector<Bytes> Requests() const {
-        const Bytes all = sim_->ReceivedBytes(channel_);
-        std::vector<Bytes> out;
-        size_t pos = 0;
-        while (all.size() - pos >= 6) {
-            const size_t n = 6 + (all[pos + 3] | (all[pos + 4] << 8));
-            if (all.size() - pos < n) break;
-            out.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(pos),
-                             all.begin() + static_cast<std::ptrdiff_t>(pos + n));
-            pos += n;
-        }
-        if (pos != all.size()) out.push_back(Bytes(all.begin() + static_cast<std::ptrdiff_t>(pos), all.end()));
-        return out;
-    }
+    std::vector<Bytes> Requests() const { return simtest::SplitFrames(sim_->ReceivedBytes(channel_)); }
 
     // Nothing was sent since the record was cleared: a version query sent now is the first
     // request the simulator sees.

@@ -89,9 +89,11 @@ TEST_F(SimFilesTest, PipelinedListingGivesEntriesThenTheEndMarkerToEveryFurtherR
     EXPECT_EQ(Ask(Wire(4, 0x80, 0x00)), Wire(5, 0x80, 0x10, Entry(0, sim::kFsDefaultTime, 0x10, "..")));
     EXPECT_EQ(Ask(Wire(4, 0x80, 0x00)), Wire(5, 0x80, 0x11, Entry(5, kTime, 0x00, "in.txt")));
     EXPECT_EQ(Ask(Wire(4, 0x80, 0x00)), Wire(5, 0x80, 0x01));
-    // The installer's named listing: only what the name matches.
+    // The installer's named listing: what the name matches and the end marker, unasked.
     EXPECT_EQ(Ask(Wire(4, 0x80, 0x11, Text("\\SUB\\*.TXT"))), Wire(5, 0x80, 0x11, Entry(5, kTime, 0x00, "in.txt")));
-    EXPECT_EQ(Ask(Wire(4, 0x80, 0x00)), Wire(5, 0x80, 0x01));
+    EXPECT_EQ(ReadFrame(), Wire(5, 0x80, 0x01));
+    EXPECT_EQ(Ask(Wire(4, 0x80, 0x11, Text("none.txt"))), Wire(5, 0x80, 0x01));
+    EXPECT_TRUE(NothingPending(fd_));
     EXPECT_EQ(Ask(Wire(4, 0x80, 0x10, Text("\\NONE"))), Wire(5, 0x80, 0x02));
 
     // A typed listing: entries carry the named-file code; refused for the login level: Cmd3 3.

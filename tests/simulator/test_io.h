@@ -101,6 +101,21 @@ inline Bytes Wire(uint8_t type, uint8_t cmd2, uint8_t cmd3, const Bytes& data = 
 }
 inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+// A byte stream cut into its frames by their length fields; a partial frame at the end stays
+// one piece.
+inline std::vector<Bytes> SplitFrames(const Bytes& all) {
+    std::vector<Bytes> out;
+    size_t pos = 0;
+    while (all.size() - pos >= 6) {
+        const size_t n = 6 + (all[pos + 3] | (all[pos + 4] << 8));
+        if (all.size() - pos < n) break;
+        out.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(pos), all.begin() + static_cast<std::ptrdiff_t>(pos + n));
+        pos += n;
+    }
+    if (pos != all.size()) out.push_back(Bytes(all.begin() + static_cast<std::ptrdiff_t>(pos), all.end()));
+    return out;
+}
+
 // Frames written out by hand, so the tests do not lean on the simulator's own framing.
 const Bytes kVersionQuery = {0x04, 0x62, 0x01, 0x00, 0x00, 0x63};                 // component 1
 const Bytes kVersionReply = {0x05, 0x62, 0x01, 0x04, 0x00, 0x92, 0x00, 0x00, 0x08, 0x01};  // 8.0.146

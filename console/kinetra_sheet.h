@@ -34,6 +34,7 @@ public:
     CLogWindow& LogWindow() { return m_logWindow; }
     CProjComm& ConnectionPage() { return m_projComm; }
     CSysStatus& SysStatusPage() { return m_sysStatus; }
+    CCsc& CscPage() { return m_csc; }
     CFileSys& FileSysPage() { return m_fileSys; }
     CFlash& FlashPage() { return m_flash; }
     CLinkUiHost& LinkUiHost() { return m_linkHost; }

@@ -2,6 +2,8 @@
 #include "framework/wnd.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cerrno>
 #include <cstdlib>
 
@@ -535,6 +537,81 @@ void DDX_TextUnsigned(CDataExchange* pDX, int id, unsigned& value) {
     long v = 0;
     if (!ParseLong(w->text, v) || v < 0 || v > 0xFFFFFFFFL) return RefuseValue(pDX, "Please enter a positive integer.");
     value = static_cast<unsigned>(v);
+}
+
+std::string DecimalText(double value, int significant) {
+    if (!std::isfinite(value)) return "0";
+    if (value == 0) return "0";
+    // The digits and exponent of the correctly rounded value, then placed without an exponent.
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1);
+    const std::string sci(buf, r.ptr);
+    const size_t e = sci.find('e');
+    std::string digits;
+    for (size_t i = 0; i < e; ++i)
+        if (sci[i] >= '0' && sci[i] <= '9') digits += sci[i];
+    const int exponent = std::stoi(sci.substr(e + 1));
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    std::string out = value < 0 ? "-" : "";
+    if (exponent < 0) {
+        out += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    } else if (static_cast<size_t>(exponent) + 1 >= digits.size()) {
+        out += digits + std::string(static_cast<size_t>(exponent) + 1 - digits.size(), '0');
+    } else {
+        out += digits.substr(0, static_cast<size_t>(exponent) + 1) + "." + digits.substr(static_cast<size_t>(exponent) + 1);
+    }
+    return out;
+}
+
+bool ParseDecimal(const std::string& text, double& value) {
+    size_t b = 0, e = text.size();
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
+    if (b == e) return false;
+    const char* first = text.data() + b;
+    if (*first == '+') ++first;
+    double v = 0;
+    const auto r = std::from_chars(first, text.data() + e, v);
+    if (r.ec != std::errc() || r.ptr != text.data() + e || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+namespace {
+
+bool DecimalToSave(CDataExchange* pDX, int id, double shown, int significant, double minimum, double maximum,
+                   double& out) {
+    if (pDX->Failed()) return false;
+    Window* w = pDX->PrepareCtrl(id);
+    if (w == nullptr) return false;
+    if (!pDX->m_bSaveAndValidate) {
+        w->object->SetWindowText(DecimalText(shown, significant));
+        return false;
+    }
+    double v = 0;
+    if (!ParseDecimal(w->text, v)) {
+        RefuseValue(pDX, "Please enter a number.");
+        return false;
+    }
+    if (v < minimum || v > maximum) {
+        RefuseValue(pDX, "Please enter a number between " + DecimalText(minimum, significant) + " and " +
+                             DecimalText(maximum, significant) + ".");
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+void DDX_TextRange(CDataExchange* pDX, int id, float& value, double minimum, double maximum) {
+    double v = 0;
+    if (DecimalToSave(pDX, id, value, 6, minimum, maximum, v)) value = static_cast<float>(v);
+}
+
+void DDX_TextRange(CDataExchange* pDX, int id, double& value, double minimum, double maximum) {
+    double v = 0;
+    if (DecimalToSave(pDX, id, value, 15, minimum, maximum, v)) value = v;
 }
 
 void DDX_CBStringExact(CDataExchange* pDX, int id, std::string& value) {

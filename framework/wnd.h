@@ -188,6 +188,15 @@ void DDX_Control(CDataExchange* pDX, int id, CWnd& control);    // binds a membe
 // lies outside [minimum, maximum] (for unsigned, outside 0 to 4294967295).
 void DDX_TextRange(CDataExchange* pDX, int id, int& value, int minimum, int maximum);
 void DDX_TextUnsigned(CDataExchange* pDX, int id, unsigned& value);
+// Decimal fractions: floats shown with up to 6 significant digits, doubles with up to 15, in
+// plain notation and whatever the locale; saving refuses what is not a number or lies outside
+// [minimum, maximum].
+void DDX_TextRange(CDataExchange* pDX, int id, float& value, double minimum, double maximum);
+void DDX_TextRange(CDataExchange* pDX, int id, double& value, double minimum, double maximum);
+// value with at most `significant` significant digits, no exponent, no trailing zeros.
+std::string DecimalText(double value, int significant);
+// A decimal number ('.' only, exponent allowed), spaces around it allowed.
+bool ParseDecimal(const std::string& text, double& value);
 // A drop-down list by the text of its selected item (none: empty); loading selects the item of
 // exactly that text, and leaves the selection when there is none.
 void DDX_CBStringExact(CDataExchange* pDX, int id, std::string& value);

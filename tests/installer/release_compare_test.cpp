@@ -327,32 +327,10 @@ TEST_F(CompareTest, FfibFormattersAreCheckedByTheirFormatterType) {
 
 // ---- Against staged simulator projectors, read over loopback through the installer's link ----
 
-// Every component of a Tier-1 projector with an EFIB board and Korrin formatters at one
-// version, and the same set one release earlier.
-std::string StagedRelease() {
-    const char* slots[] = {"ARM_BOOT_APP", "ARM_MAIN_APP", "INTF_FPGA_1",     "DSP_BOOT_APP",    "DSP_DIAG_APP",
-                           "DSP_MAIN_APP", "PROC_FPGA_0",  "EFIB_BOOT_APP",   "EFIB_MAIN_APP",   "EFIB_FPGA",
-                           "EFIB_SEQ_KORRIN", "KORRIN_BOOT_APP", "KORRIN_CONFIG", "KORRIN_MAIN_APP", "KORRIN_SEQUENCES"};
-    std::string file = std::string(releasetest::kHeader) + "NEW_RELEASE 8.1.50 \"Staged\"\n";
-    for (const char* slot : slots) file += std::string("VERSION ") + slot + " 8.1.50\n";
-    file += "END_NEW_RELEASE\nPREV_RELEASE 8.0.40\n";
-    for (const char* slot : slots) file += std::string("VERSION ") + slot + " 8.0.40\n";
-    return file + "END_PREV_RELEASE\n";
-}
-
 class StagedCompareTest : public insttest::InstallerTest {
 protected:
     StagedCompareTest() { drv.SetFailureHandler([](const std::string& message) { ADD_FAILURE() << message; }); }
-    void SetUp() override {
-        insttest::InstallerTest::SetUp();
-        char tmpl[] = "/tmp/tavrine-staged-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        std::ofstream(dir_ + "/staged.lumoracinema", std::ios::binary) << StagedRelease();
-    }
     void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
         drv.Verify();
         insttest::InstallerTest::TearDown();
     }
@@ -360,14 +338,15 @@ protected:
     std::unique_ptr<CReleaseInstallation> ReadStaged(const sim::ProjectorStage& stage) {
         StartSim([&](sim::Config& c) { sim::Stage(c, stage); });
         OpenTcp();
-        auto release = std::make_unique<CReleaseInstallation>(dir_ + "/staged.lumoracinema");
+        auto release = std::make_unique<CReleaseInstallation>(file_);
         EXPECT_EQ(release->ReadFile(), 1);
         release->ReadProjectorState();
         return release;
     }
 
     fw::TestDriver drv;
-    std::string dir_;
+    // The release of the projector the simulator stages by default.
+    const std::string file_ = releasetest::FixtureFile("simulator_staged.lumoracinema");
 };
 
 TEST_F(StagedCompareTest, StagedProjectorsAgainstAReleaseFile) {
@@ -416,7 +395,7 @@ TEST_F(StagedCompareTest, StagedProjectorsAgainstAReleaseFile) {
 
 // Without a link the state cannot be read, and nothing can be determined.
 TEST_F(StagedCompareTest, WithoutALinkNothingCanBeDetermined) {
-    auto release = std::make_unique<CReleaseInstallation>(dir_ + "/staged.lumoracinema");
+    auto release = std::make_unique<CReleaseInstallation>(file_);
     ASSERT_EQ(release->ReadFile(), 1);
     EXPECT_EQ(Format(*release), Prefixed(kUndetermined, kUndetermined, kUndetermined));
     std::string state;

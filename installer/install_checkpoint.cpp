@@ -30,12 +30,8 @@ uint32_t FromLe32(const std::vector<uint8_t>& b) {
            static_cast<uint32_t>(b[3]) << 24;
 }
 
-// The projector's MAC address (CMD2_ETHERNET_PORT_CONFIG item 2).
-bool AskProjectorId(uint8_t id[6]) {
-    CCmd2Protocol* lib = g_pCmd2Protocol;
-    if (lib == nullptr || lib->SendEthernetPortConfig(kEthernetItemMacAddress, 1) != 1) return false;
-    return lib->ReadEthernetMacAddressReply(id) == 1;
-}
+// The projector's MAC address.
+bool AskProjectorId(uint8_t id[6]) { return g_pCmd2Protocol != nullptr && g_pCmd2Protocol->GetProjectorId(id) == kCmd2Ok; }
 
 }  // namespace
 

@@ -25,29 +25,29 @@ bool Judge(uint32_t projector, uint32_t release, CReleaseComparison& result, boo
 }  // namespace
 
 int CReleaseInstallation::InterfaceFpgaSlot() const {
-    if (m_interfaceBoardType == 0) return 2;
-    if (m_interfaceBoardType >= 1 && m_interfaceBoardType <= 6) return 3;
+    if (m_projector.interfaceBoardType == 0) return 2;
+    if (m_projector.interfaceBoardType >= 1 && m_projector.interfaceBoardType <= 6) return 3;
     return -1;
 }
 
 int CReleaseInstallation::ProcessorFpgaSlot() const {
-    if (m_processorBoardType == 0) return 7;
-    if (m_processorBoardType == 1) return 8;
+    if (m_projector.processorBoardType == 0) return 7;
+    if (m_projector.processorBoardType == 1) return 8;
     return -1;
 }
 
 void CReleaseInstallation::BuildCinemaComponentList(CComponentList& list) const {
     list = CComponentList{};
-    if (!m_stateRead) {
+    if (!m_projector.stateRead) {
         list.complete = false;
         return;
     }
-    if (m_bootAppRunning) {
+    if (m_projector.bootAppRunning) {
         Append(list, {0});
         list.complete = false;
         return;
     }
-    if (m_mainAppComm && !m_dspComm) {
+    if (m_projector.mainAppComm && !m_projector.dspComm) {
         Append(list, {0, 1});
         list.complete = false;
         return;
@@ -62,21 +62,21 @@ void CReleaseInstallation::BuildCinemaComponentList(CComponentList& list) const 
 
 void CReleaseInstallation::BuildFormatterComponentList(CComponentList& list) const {
     list = CComponentList{};
-    switch (m_fmtInterfaceBoardType) {
+    switch (m_projector.fmtInterfaceBoardType) {
     case -1: list.complete = false; return;
     case 0: Append(list, {10, 11, 12}); break;
     case 1: Append(list, {13, 14}); break;
     case 2:
         Append(list, {15, 16, 17});
-        if (m_formatterType == 2) Append(list, {19});
-        else if (m_formatterType == 3) Append(list, {20});
+        if (m_projector.formatterType == 2) Append(list, {19});
+        else if (m_projector.formatterType == 3) Append(list, {20});
         else list.complete = false;
         break;
     case 3: Append(list, {22, 24, 21, 23, 29, 30, 31}); break;
     default: list.complete = false; break;
     }
-    if (m_fmtInterfaceBoardType == 0) return;
-    switch (m_formatterType) {
+    if (m_projector.fmtInterfaceBoardType == 0) return;
+    switch (m_projector.formatterType) {
     case 1: Append(list, {40, 41, 42, 43}); break;
     case 2: Append(list, {32, 33, 34, 35}); break;
     case 3: Append(list, {36, 37, 38, 39}); break;
@@ -92,13 +92,13 @@ int CReleaseInstallation::CompareSlots(CReleaseComparison& result, const CCompon
     for (const int v : list.slots) {
         const uint32_t r = release[v].value;
         if (v < kFirstModularSlot) {
-            const CVersionValue& p = m_projectorVersions[v];
+            const CVersionValue& p = m_projector.slots[v];
             if (p.valid && !Judge(p.value, r, result, newer)) return -1;
             continue;
         }
         // Each colour's formatter, master and slave, against the one value of the release.
         const int part = (v - kFirstModularSlot) % kModularParts;
-        for (const auto& colour : m_modularVersions)
+        for (const auto& colour : m_projector.modular)
             for (const CVersionValue& p : colour[part])
                 if (p.valid && !Judge(p.value, r, result, newer)) return -1;
     }
@@ -106,8 +106,8 @@ int CReleaseInstallation::CompareSlots(CReleaseComparison& result, const CCompon
 }
 
 int CReleaseInstallation::CompareRelease(CReleaseComparison& result, const CComponentList& list) {
-    if (!m_stateRead) ReadProjectorState();
-    if (!m_stateRead) {
+    if (!m_projector.stateRead) ReadProjectorState();
+    if (!m_projector.stateRead) {
         result.result = 0;
         return 0;
     }
@@ -145,9 +145,9 @@ int CReleaseInstallation::CompareRelease(CReleaseComparison& result, const CComp
 }
 
 int CReleaseInstallation::CompareCinemaBoards() {
-    if (!m_stateRead) ReadProjectorState();
+    if (!m_projector.stateRead) ReadProjectorState();
     m_cinemaComparison.result = 0;
-    if (!m_stateRead) return 0;
+    if (!m_projector.stateRead) return 0;
     CComponentList list;
     BuildCinemaComponentList(list);
     if (!list.slots.empty()) CompareRelease(m_cinemaComparison, list);
@@ -156,9 +156,9 @@ int CReleaseInstallation::CompareCinemaBoards() {
 }
 
 int CReleaseInstallation::CompareFormatterSubsystem() {
-    if (!m_stateRead) ReadProjectorState();
+    if (!m_projector.stateRead) ReadProjectorState();
     m_formatterComparison.result = 0;
-    if (m_fmtInterfaceBoardType == -1) return 0;
+    if (m_projector.fmtInterfaceBoardType == -1) return 0;
     CComponentList list;
     BuildFormatterComponentList(list);
     if (!list.slots.empty()) CompareRelease(m_formatterComparison, list);
@@ -169,7 +169,7 @@ int CReleaseInstallation::CompareFormatterSubsystem() {
 int CReleaseInstallation::CompareWholeRelease() {
     CompareCinemaBoards();
     CompareFormatterSubsystem();
-    if (!m_stateRead) {
+    if (!m_projector.stateRead) {
         m_cinemaComparison.result = m_formatterComparison.result = m_wholeComparison.result = 0;
         return 0;
     }
@@ -205,17 +205,17 @@ bool AllEqual(const VersionSlots& projector, const VersionSlots& release, std::i
 
 int CReleaseInstallation::VerifyCinemaVersions() {
     if (CompareCinemaBoards() == 0) return -1;
-    return AllEqual(m_projectorVersions, m_releaseVersions, {0, 1, InterfaceFpgaSlot(), 6, 4, 5, ProcessorFpgaSlot()}) ? 1 : 0;
+    return AllEqual(m_projector.slots, m_releaseVersions, {0, 1, InterfaceFpgaSlot(), 6, 4, 5, ProcessorFpgaSlot()}) ? 1 : 0;
 }
 
 int CReleaseInstallation::VerifyInterfaceVersions() {
     if (CompareCinemaBoards() == 0) return -1;
-    return AllEqual(m_projectorVersions, m_releaseVersions, {0, 1, InterfaceFpgaSlot(), 6}) ? 1 : 0;
+    return AllEqual(m_projector.slots, m_releaseVersions, {0, 1, InterfaceFpgaSlot(), 6}) ? 1 : 0;
 }
 
 int CReleaseInstallation::VerifyProcessorVersions() {
     if (CompareCinemaBoards() == 0) return -1;
-    return AllEqual(m_projectorVersions, m_releaseVersions, {4, 5, ProcessorFpgaSlot()}) ? 1 : 0;
+    return AllEqual(m_projector.slots, m_releaseVersions, {4, 5, ProcessorFpgaSlot()}) ? 1 : 0;
 }
 
 bool CReleaseInstallation::CheckVersionList(const std::vector<int>& slots) const {
@@ -223,14 +223,14 @@ bool CReleaseInstallation::CheckVersionList(const std::vector<int>& slots) const
         const CVersionValue& release = m_releaseVersions[v];
         if (!release.valid) continue;
         if (v < kFirstModularSlot) {
-            if (m_projectorVersions[v].value != release.value) return false;
+            if (m_projector.slots[v].value != release.value) return false;
             continue;
         }
         const int part = (v - kFirstModularSlot) % kModularParts;
         for (int colour = 0; colour < kModularColours; ++colour) {
-            if (!m_colorPresent[colour]) continue;
-            const CVersionValue& master = m_modularVersions[colour][part][0];
-            const CVersionValue& slave = m_modularVersions[colour][part][1];
+            if (!m_projector.colourPresent[colour]) continue;
+            const CVersionValue& master = m_projector.modular[colour][part][0];
+            const CVersionValue& slave = m_projector.modular[colour][part][1];
             if (master.value != release.value || (slave.valid && slave.value != release.value)) return false;
         }
     }
@@ -240,25 +240,25 @@ bool CReleaseInstallation::CheckVersionList(const std::vector<int>& slots) const
 int CReleaseInstallation::VerifyFormatterVersions() {
     CompareFormatterSubsystem();
     std::vector<int> board;
-    switch (m_fmtInterfaceBoardType) {
+    switch (m_projector.fmtInterfaceBoardType) {
     case 0: board = {10, 11, 12}; break;
     case 1: board = {13, 14}; break;
     case 2:
         board = {15, 16, 17};
-        if (m_formatterType == 2) board.push_back(19);
-        else if (m_formatterType == 3) board.push_back(20);
+        if (m_projector.formatterType == 2) board.push_back(19);
+        else if (m_projector.formatterType == 3) board.push_back(20);
         break;
     case 3:
-        if (m_formatterType == 4 || m_formatterType == 6) board = {21, 22, 23, 24, 31, 26, 29};
-        else if (m_formatterType == 5) board = {21, 22, 23, 24, 31, 25, 30};
+        if (m_projector.formatterType == 4 || m_projector.formatterType == 6) board = {21, 22, 23, 24, 31, 26, 29};
+        else if (m_projector.formatterType == 5) board = {21, 22, 23, 24, 31, 25, 30};
         else board = {21, 22, 23};
         break;
     default: break;
     }
     if (!CheckVersionList(board)) return 0;
-    if (m_fmtInterfaceBoardType == 0 || m_fmtInterfaceBoardType == -1) return 1;
+    if (m_projector.fmtInterfaceBoardType == 0 || m_projector.fmtInterfaceBoardType == -1) return 1;
     std::vector<int> modular;
-    switch (m_formatterType) {
+    switch (m_projector.formatterType) {
     case 1: modular = {40, 41, 42, 43}; break;
     case 2: modular = {32, 33, 34, 35}; break;
     case 3: modular = {36, 37, 38, 39}; break;

@@ -3,6 +3,7 @@
 #include "installer/release_installation.h"
 
 #include "installer/install_progress_dlg.h"
+#include "link/cmd2_protocol.h"
 
 void ClearVersionSlots(VersionSlots& slots) {
     for (CVersionValue& v : slots) {
@@ -27,27 +28,7 @@ CReleaseInstallation::CReleaseInstallation(std::string path) : m_path(std::move(
 
 CReleaseInstallation::~CReleaseInstallation() = default;
 
-void CReleaseInstallation::ResetProjectorState() {
-    m_interfaceBoardType = -1;
-    m_processorBoardType = -1;
-    m_fmtInterfaceBoardType = -1;
-    m_formatterType = -1;
-    m_nativeWidth = 0;
-    m_nativeHeight = 0;
-    ClearVersionSlots(m_projectorVersions);
-    for (auto& colour : m_modularVersions)
-        for (auto& part : colour)
-            for (CVersionValue& unit : part) {
-                unit.value = 0;
-                unit.valid = 0;
-            }
-    m_stateRead = false;
-    m_bootAppRunning = false;
-    m_mainAppComm = false;
-    m_dspComm = false;
-    m_fmtInterfaceComm = false;
-    for (bool& present : m_colorPresent) present = false;
-}
+void CReleaseInstallation::ResetProjectorState() { m_projector.Reset(); }
 
 // ---- The install progress window ----
 
@@ -103,7 +84,15 @@ void CReleaseInstallation::SkipCinemaProgress() {
 }
 
 void CReleaseInstallation::ReadProjectorState() {
-    // Every read starts from the unknown values; until the state read of projector_state.h is
-    // joined to the model, the state stays not read.
+    // Every read starts from the unknown values; without a link the state stays not read.
     ResetProjectorState();
+    if (g_pCmd2Protocol != nullptr) ::ReadProjectorState(*g_pCmd2Protocol, m_projector);
+}
+
+void CReleaseInstallation::FormatProjectorState(std::string& text) const { text = ::FormatProjectorState(m_projector); }
+
+void CReleaseInstallation::FormatProjectorReport(std::string& text) const { text = ::FormatProjectorReport(m_projector); }
+
+void CReleaseInstallation::FormatReleaseReport(std::string& text) const {
+    text = ::FormatReleaseReport(m_newReleaseVersion, m_description, m_releaseVersions);
 }

@@ -10,16 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "installer/projector_state.h"
 #include "link/version_value.h"
 
 class CInstallProgressDlg;
 
-// Component version slots, indexed as the VERSION keywords of the file name them.
-constexpr int kVersionSlotCount = 44;
+// Component version slots (kVersionSlotCount), indexed as the VERSION keywords of the file name them.
 constexpr int kFirstModularSlot = 32;  // 32 to 43: three formatters x four parts
-constexpr int kModularColours = 3;      // 0 red, 1 green, 2 blue
-constexpr int kModularParts = 4;        // 0 boot application, 1 configuration, 2 main application, 3 sequences
-constexpr int kModularUnits = 2;        // 0 master, 1 slave
+constexpr int kModularColours = kColourCount;
+constexpr int kModularParts = kModularPartCount;
+constexpr int kModularUnits = kModularUnitCount;
 
 // A line of a release file holds at most this many characters (without its line end) and
 // this many tokens (the keyword included).
@@ -132,9 +132,13 @@ public:
     // ---- The projector part
     // Back to the unknown values every state read starts from.
     void ResetProjectorState();
-    // Reads the connected projector's boards, versions and operating state; m_stateRead says
-    // whether it succeeded.
+    // Reads the connected projector's boards, versions and operating state over the command
+    // library in use; m_projector.stateRead says whether it succeeded.
     void ReadProjectorState();
+    // The state line(s), the projector report and the release report of this file.
+    void FormatProjectorState(std::string& text) const;
+    void FormatProjectorReport(std::string& text) const;
+    void FormatReleaseReport(std::string& text) const;
 
     // ---- Comparisons
     void BuildCinemaComponentList(CComponentList& list) const;
@@ -184,22 +188,7 @@ public:
     CPreviousReleaseList m_previousReleases;
 
     // ---- Projector part (rewritten by every state read)
-    int32_t m_interfaceBoardType = -1;     // 0 to 6
-    int32_t m_processorBoardType = -1;     // 0 or 1
-    int32_t m_fmtInterfaceBoardType = -1;  // 0 E2 formatter, 1 FIB, 2 EFIB, 3 FFIB
-    // -2 every communicating modular formatter in boot mode; 0 none or E2; 1 SXGA; 2 Korrin;
-    // 3 SXGA+; 4 .98 Korrin; 5 1.2 Korrin; 6 .95 1080p
-    int32_t m_formatterType = -1;
-    int m_nativeWidth = 0;
-    int m_nativeHeight = 0;
-    VersionSlots m_projectorVersions;
-    CVersionValue m_modularVersions[kModularColours][kModularParts][kModularUnits];
-    bool m_stateRead = false;
-    bool m_bootAppRunning = false;
-    bool m_mainAppComm = false;
-    bool m_dspComm = false;
-    bool m_fmtInterfaceComm = false;
-    bool m_colorPresent[kModularColours] = {false, false, false};
+    ProjectorState m_projector;
 
     // ---- Comparison results
     CReleaseComparison m_wholeComparison;

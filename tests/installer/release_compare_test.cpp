@@ -5,6 +5,9 @@
 #include <functional>
 #include <map>
 
+#include "framework/headless/test_driver.h"
+#include "simulator/projector_stage.h"
+#include "tests/installer/installer_fixture.h"
 #include "tests/installer/release_test_support.h"
 
 namespace {
@@ -37,16 +40,16 @@ protected:
         auto release = std::make_unique<CReleaseInstallation>(Write(std::string(kHeader) + kRelease + extra));
         EXPECT_EQ(Read(*release, {}), 1);
         CReleaseInstallation& r = *release;
-        r.m_interfaceBoardType = 1;
-        r.m_processorBoardType = 1;
-        r.m_fmtInterfaceBoardType = 1;
-        r.m_formatterType = 2;
-        for (int v = 0; v < kFirstModularSlot; ++v) r.m_projectorVersions[v] = r.m_releaseVersions[v];
+        r.m_projector.interfaceBoardType = 1;
+        r.m_projector.processorBoardType = 1;
+        r.m_projector.fmtInterfaceBoardType = 1;
+        r.m_projector.formatterType = 2;
+        for (int v = 0; v < kFirstModularSlot; ++v) r.m_projector.slots[v] = r.m_releaseVersions[v];
         for (int colour = 0; colour < kModularColours; ++colour) {
-            r.m_colorPresent[colour] = true;
-            for (int part = 0; part < kModularParts; ++part) r.m_modularVersions[colour][part][0] = r.m_releaseVersions[32 + part];
+            r.m_projector.colourPresent[colour] = true;
+            for (int part = 0; part < kModularParts; ++part) r.m_projector.modular[colour][part][0] = r.m_releaseVersions[32 + part];
         }
-        r.m_stateRead = r.m_mainAppComm = r.m_dspComm = r.m_fmtInterfaceComm = true;
+        r.m_projector.stateRead = r.m_projector.mainAppComm = r.m_projector.dspComm = r.m_projector.fmtInterfaceComm = true;
         return release;
     }
 };
@@ -90,67 +93,67 @@ TEST_F(CompareTest, TheReleaseAProjectorCarriesAndItsTexts) {
     const Case cases[] = {
         {"equal in every slot: the selected release, complete", [](CReleaseInstallation&) {},
          Prefixed(kSelected, kSelected, kSelected)},
-        {"one component newer", [](CReleaseInstallation& r) { Set(r.m_projectorVersions[6], PackVersion(8, 1, 151)); },
+        {"one component newer", [](CReleaseInstallation& r) { Set(r.m_projector.slots[6], PackVersion(8, 1, 151)); },
          Prefixed("Newer than Release 8.1  (50)   [UNKNOWN]", "Newer than Release 8.1  (50)   [UNKNOWN]", kSelected)},
         {"the cinema boards of the earlier release, a formatter of this one",
          [](CReleaseInstallation& r) {
-             for (int v : {0, 1, 3, 4, 5, 6, 8}) r.m_projectorVersions[v] = r.m_previousReleases[0].versions[v];
+             for (int v : {0, 1, 3, 4, 5, 6, 8}) r.m_projector.slots[v] = r.m_previousReleases[0].versions[v];
          },
          Prefixed("Newer than Release 8.0  (40)   [UNKNOWN]", "Release 8.0  (40)   Currently Installed", kSelected)},
         {"older than every release: named by the last earlier one",
-         [](CReleaseInstallation& r) { Set(r.m_projectorVersions[1], PackVersion(7, 2, 9)); },
+         [](CReleaseInstallation& r) { Set(r.m_projector.slots[1], PackVersion(7, 2, 9)); },
          Prefixed("Older than Release 7.2  (10)   [UNKNOWN]", "Older than Release 7.2  (10)   [UNKNOWN]", kSelected)},
         {"older, and the file has no earlier release",
-         [](CReleaseInstallation& r) { Set(r.m_projectorVersions[1], PackVersion(7, 2, 9)); },
+         [](CReleaseInstallation& r) { Set(r.m_projector.slots[1], PackVersion(7, 2, 9)); },
          Prefixed("Older than Release 8.1  (50)   [UNKNOWN]", "Older than Release 8.1  (50)   [UNKNOWN]", kSelected), ""},
         {"an earlier release's slot without VERSION line counts as version 0",
          [](CReleaseInstallation& r) {
-             Set(r.m_projectorVersions[1], PackVersion(7, 2, 10));
-             Set(r.m_projectorVersions[0], PackVersion(1, 0, 0));
+             Set(r.m_projector.slots[1], PackVersion(7, 2, 10));
+             Set(r.m_projector.slots[0], PackVersion(1, 0, 0));
          },
          Prefixed("Newer than Release 7.2  (10)   [UNKNOWN]", "Newer than Release 7.2  (10)   [UNKNOWN]", kSelected)},
         {"version 0 (present, unprogrammed) is never older, only incomplete",
-         [](CReleaseInstallation& r) { Set(r.m_projectorVersions[0], 0); },
+         [](CReleaseInstallation& r) { Set(r.m_projector.slots[0], 0); },
          Prefixed("Release 8.1  (50)  [Incomplete] [Selected Release]", "Release 8.1  (50)  [Incomplete] [Selected Release]",
                   kSelected)},
-        {"a component that does not answer is left out", [](CReleaseInstallation& r) { Set(r.m_projectorVersions[6], 0, false); },
+        {"a component that does not answer is left out", [](CReleaseInstallation& r) { Set(r.m_projector.slots[6], 0, false); },
          Prefixed(kSelected, kSelected, kSelected)},
-        {"ADC_MCU is never compared", [](CReleaseInstallation& r) { Set(r.m_projectorVersions[9], 1); },
+        {"ADC_MCU is never compared", [](CReleaseInstallation& r) { Set(r.m_projector.slots[9], 1); },
          Prefixed(kSelected, kSelected, kSelected)},
         {"ARM boot application running: slot 0 only, always incomplete",
          [](CReleaseInstallation& r) {
-             r.m_bootAppRunning = true;
-             r.m_mainAppComm = r.m_dspComm = false;
-             r.m_fmtInterfaceBoardType = -1;
+             r.m_projector.bootAppRunning = true;
+             r.m_projector.mainAppComm = r.m_projector.dspComm = false;
+             r.m_projector.fmtInterfaceBoardType = -1;
          },
          Prefixed("Release 8.1  (50)  [Incomplete] [Selected Release]", "Release 8.1  (50)  [Incomplete] [Selected Release]",
                   kUndetermined)},
         {"main application without DSP: slots 0 and 1, incomplete",
          [](CReleaseInstallation& r) {
-             r.m_dspComm = false;
-             Set(r.m_projectorVersions[6], 0);  // what the list leaves out is not looked at
+             r.m_projector.dspComm = false;
+             Set(r.m_projector.slots[6], 0);  // what the list leaves out is not looked at
          },
          Prefixed("Release 8.1  (50)  [Incomplete] [Selected Release]", "Release 8.1  (50)  [Incomplete] [Selected Release]",
                   kSelected)},
         {"an interface board of unknown type: its FPGA not judged",
          [](CReleaseInstallation& r) {
-             r.m_interfaceBoardType = 7;
-             Set(r.m_projectorVersions[3], 1);
+             r.m_projector.interfaceBoardType = 7;
+             Set(r.m_projector.slots[3], 1);
          },
          Prefixed("Release 8.1  (50)  [Incomplete] [Selected Release]", "Release 8.1  (50)  [Incomplete] [Selected Release]",
                   kSelected)},
         {"an unknown formatter-interface board: the formatter cannot be determined, the whole is incomplete",
-         [](CReleaseInstallation& r) { r.m_fmtInterfaceBoardType = -1; },
+         [](CReleaseInstallation& r) { r.m_projector.fmtInterfaceBoardType = -1; },
          Prefixed("Release 8.1  (50)  [Incomplete] [Selected Release]", kSelected, kUndetermined)},
-        {"a FIB without a known formatter type", [](CReleaseInstallation& r) { r.m_formatterType = 0; },
+        {"a FIB without a known formatter type", [](CReleaseInstallation& r) { r.m_projector.formatterType = 0; },
          Prefixed("Release 8.1  (50)  [Incomplete] [Selected Release]", kSelected,
                   "Release 8.1  (50)  [Incomplete] [Selected Release]")},
         {"every colour's master and slave against the one release value",
-         [](CReleaseInstallation& r) { Set(r.m_modularVersions[1][0][1], PackVersion(1, 0, 25)); },
+         [](CReleaseInstallation& r) { Set(r.m_projector.modular[1][0][1], PackVersion(1, 0, 25)); },
          Prefixed("Newer than Release 8.0  (40)   [UNKNOWN]", kSelected, "Newer than Release 8.0  (40)   [UNKNOWN]")},
-        {"a colour's newer slave", [](CReleaseInstallation& r) { Set(r.m_modularVersions[2][3][1], PackVersion(1, 0, 30)); },
+        {"a colour's newer slave", [](CReleaseInstallation& r) { Set(r.m_projector.modular[2][3][1], PackVersion(1, 0, 30)); },
          Prefixed("Newer than Release 8.1  (50)   [UNKNOWN]", kSelected, "Newer than Release 8.1  (50)   [UNKNOWN]")},
-        {"a projector whose state cannot be read", [](CReleaseInstallation& r) { r.m_stateRead = false; },
+        {"a projector whose state cannot be read", [](CReleaseInstallation& r) { r.m_projector.stateRead = false; },
          Prefixed(kUndetermined, kUndetermined, kUndetermined)},
     };
     for (const Case& c : cases) {
@@ -169,13 +172,13 @@ TEST_F(CompareTest, ASlotTheReleaseDoesNotNameLeavesTheComparisonUndetermined) {
     auto release = std::make_unique<CReleaseInstallation>(Write(file));
     ASSERT_EQ(Read(*release, {}), 1);
     CReleaseInstallation& r = *release;
-    r.m_interfaceBoardType = r.m_processorBoardType = 1;
-    r.m_fmtInterfaceBoardType = 1;
-    r.m_formatterType = 2;
-    r.m_stateRead = r.m_mainAppComm = r.m_dspComm = true;
-    for (int v : {0, 1, 3, 4, 5, 6, 8}) r.m_projectorVersions[v] = r.m_releaseVersions[v];
-    Set(r.m_projectorVersions[0], PackVersion(8, 0, 10));  // older than the release in the first slot
-    Set(r.m_projectorVersions[6], PackVersion(8, 0, 140));
+    r.m_projector.interfaceBoardType = r.m_projector.processorBoardType = 1;
+    r.m_projector.fmtInterfaceBoardType = 1;
+    r.m_projector.formatterType = 2;
+    r.m_projector.stateRead = r.m_projector.mainAppComm = r.m_projector.dspComm = true;
+    for (int v : {0, 1, 3, 4, 5, 6, 8}) r.m_projector.slots[v] = r.m_releaseVersions[v];
+    Set(r.m_projector.slots[0], PackVersion(8, 0, 10));  // older than the release in the first slot
+    Set(r.m_projector.slots[6], PackVersion(8, 0, 140));
     EXPECT_EQ(r.CompareCinemaBoards(), 0);
     EXPECT_EQ(r.m_cinemaComparison.result, 0);
     std::string text;
@@ -187,8 +190,8 @@ TEST_F(CompareTest, ASlotTheReleaseDoesNotNameLeavesTheComparisonUndetermined) {
 TEST_F(CompareTest, TheComparisonRecordsWhatItMatched) {
     auto release = Staged();
     CReleaseInstallation& r = *release;
-    for (int v : {0, 1, 3, 4, 5, 6, 8}) r.m_projectorVersions[v] = r.m_previousReleases[0].versions[v];
-    Set(r.m_projectorVersions[6], PackVersion(8, 0, 141));
+    for (int v : {0, 1, 3, 4, 5, 6, 8}) r.m_projector.slots[v] = r.m_previousReleases[0].versions[v];
+    Set(r.m_projector.slots[6], PackVersion(8, 0, 141));
     EXPECT_EQ(r.CompareCinemaBoards(), 2);
     EXPECT_EQ(r.m_cinemaComparison.releaseVersion.value, PackVersion(8, 0, 40));
     EXPECT_TRUE(r.m_cinemaComparison.releaseVersion.valid);
@@ -225,10 +228,10 @@ TEST_F(CompareTest, TheComponentListsOfTheBoardsAndFormatters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.intf << " " << c.proc << " " << c.boardType << " " << c.formatterType);
-        r.m_interfaceBoardType = c.intf;
-        r.m_processorBoardType = c.proc;
-        r.m_fmtInterfaceBoardType = c.boardType;
-        r.m_formatterType = c.formatterType;
+        r.m_projector.interfaceBoardType = c.intf;
+        r.m_projector.processorBoardType = c.proc;
+        r.m_projector.fmtInterfaceBoardType = c.boardType;
+        r.m_projector.formatterType = c.formatterType;
         CComponentList cinema, formatter;
         r.BuildCinemaComponentList(cinema);
         r.BuildFormatterComponentList(formatter);
@@ -247,40 +250,40 @@ TEST_F(CompareTest, ExactChecksAfterAnInstall) {
     };
     const Case cases[] = {
         {"the release exactly", [](CReleaseInstallation&) {}, 1, 1, 1, 1, 1},
-        {"an interface board component differs", [](CReleaseInstallation& r) { Set(r.m_projectorVersions[3], 1); }, 0, 0, 1, 1, 0},
-        {"a processor board component differs", [](CReleaseInstallation& r) { Set(r.m_projectorVersions[5], 1); }, 0, 1, 0, 1, 0},
+        {"an interface board component differs", [](CReleaseInstallation& r) { Set(r.m_projector.slots[3], 1); }, 0, 0, 1, 1, 0},
+        {"a processor board component differs", [](CReleaseInstallation& r) { Set(r.m_projector.slots[5], 1); }, 0, 1, 0, 1, 0},
         {"a component that did not answer counts as version 0",
-         [](CReleaseInstallation& r) { Set(r.m_projectorVersions[6], 0, false); }, 0, 0, 1, 1, 0},
+         [](CReleaseInstallation& r) { Set(r.m_projector.slots[6], 0, false); }, 0, 0, 1, 1, 0},
         {"ADC_MCU and the other processor FPGA are not checked",
          [](CReleaseInstallation& r) {
-             Set(r.m_projectorVersions[9], 1);
-             Set(r.m_projectorVersions[7], 1);
+             Set(r.m_projector.slots[9], 1);
+             Set(r.m_projector.slots[7], 1);
          },
          1, 1, 1, 1, 1},
-        {"a formatter-interface component differs", [](CReleaseInstallation& r) { Set(r.m_projectorVersions[14], 1); }, 1, 1, 1, 0, 0},
+        {"a formatter-interface component differs", [](CReleaseInstallation& r) { Set(r.m_projector.slots[14], 1); }, 1, 1, 1, 0, 0},
         {"a present colour's master differs, valid or not",
-         [](CReleaseInstallation& r) { Set(r.m_modularVersions[0][2][0], 0, false); }, 1, 1, 1, 0, 0},
+         [](CReleaseInstallation& r) { Set(r.m_projector.modular[0][2][0], 0, false); }, 1, 1, 1, 0, 0},
         {"an absent colour is not checked",
          [](CReleaseInstallation& r) {
-             r.m_colorPresent[2] = false;
-             Set(r.m_modularVersions[2][1][0], 1);
+             r.m_projector.colourPresent[2] = false;
+             Set(r.m_projector.modular[2][1][0], 1);
          },
          1, 1, 1, 1, 1},
-        {"a valid slave must equal too", [](CReleaseInstallation& r) { Set(r.m_modularVersions[1][3][1], 1); }, 1, 1, 1, 0, 0},
+        {"a valid slave must equal too", [](CReleaseInstallation& r) { Set(r.m_projector.modular[1][3][1], 1); }, 1, 1, 1, 0, 0},
         {"an invalid slave is not checked",
-         [](CReleaseInstallation& r) { Set(r.m_modularVersions[1][3][1], 1, false); }, 1, 1, 1, 1, 1},
+         [](CReleaseInstallation& r) { Set(r.m_projector.modular[1][3][1], 1, false); }, 1, 1, 1, 1, 1},
         {"a slot the release does not name is not checked for the formatters",
          [](CReleaseInstallation& r) {
              r.m_releaseVersions[13].valid = 0;
-             Set(r.m_projectorVersions[13], 7);
+             Set(r.m_projector.slots[13], 7);
          },
          1, 1, 1, 1, 1},
         {"a state that cannot be read: nothing to judge for the cinema boards",
          [](CReleaseInstallation& r) { r.ResetProjectorState(); }, -1, -1, -1, 1, -1},
         {"an unknown formatter-interface board passes the formatter check",
          [](CReleaseInstallation& r) {
-             r.m_fmtInterfaceBoardType = -1;
-             Set(r.m_projectorVersions[13], 1);
+             r.m_projector.fmtInterfaceBoardType = -1;
+             Set(r.m_projector.slots[13], 1);
          },
          1, 1, 1, 1, 1},
     };
@@ -299,10 +302,10 @@ TEST_F(CompareTest, ExactChecksAfterAnInstall) {
 TEST_F(CompareTest, FfibFormattersAreCheckedByTheirFormatterType) {
     auto release = Staged();
     CReleaseInstallation& r = *release;
-    r.m_fmtInterfaceBoardType = 3;
+    r.m_projector.fmtInterfaceBoardType = 3;
     for (int v = 21; v <= 31; ++v) {
         Set(r.m_releaseVersions[v], PackVersion(3, 0, static_cast<unsigned>(v)));
-        r.m_projectorVersions[v] = r.m_releaseVersions[v];
+        r.m_projector.slots[v] = r.m_releaseVersions[v];
     }
     struct Case {
         int formatterType;
@@ -315,11 +318,89 @@ TEST_F(CompareTest, FfibFormattersAreCheckedByTheirFormatterType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.formatterType << " " << c.slot);
-        r.m_formatterType = c.formatterType;
-        Set(r.m_projectorVersions[c.slot], 1);
+        r.m_projector.formatterType = c.formatterType;
+        Set(r.m_projector.slots[c.slot], 1);
         EXPECT_EQ(r.VerifyFormatterVersions(), c.result);
-        r.m_projectorVersions[c.slot] = r.m_releaseVersions[c.slot];
+        r.m_projector.slots[c.slot] = r.m_releaseVersions[c.slot];
     }
+}
+
+// ---- Against staged simulator projectors, read over loopback through the installer's link ----
+
+class StagedCompareTest : public insttest::InstallerTest {
+protected:
+    StagedCompareTest() { drv.SetFailureHandler([](const std::string& message) { ADD_FAILURE() << message; }); }
+    void TearDown() override {
+        drv.Verify();
+        insttest::InstallerTest::TearDown();
+    }
+    // The release read, and the staged projector's state read over the link as the model asks.
+    std::unique_ptr<CReleaseInstallation> ReadStaged(const sim::ProjectorStage& stage) {
+        StartSim([&](sim::Config& c) { sim::Stage(c, stage); });
+        OpenTcp();
+        auto release = std::make_unique<CReleaseInstallation>(file_);
+        EXPECT_EQ(release->ReadFile(), 1);
+        release->ReadProjectorState();
+        return release;
+    }
+
+    fw::TestDriver drv;
+    // The release of the projector the simulator stages by default.
+    const std::string file_ = releasetest::FixtureFile("simulator_staged.lumoracinema");
+};
+
+TEST_F(StagedCompareTest, StagedProjectorsAgainstAReleaseFile) {
+    const std::string older = "Release 8.0  (40)   Currently Installed";
+    const std::string incomplete = "Release 8.1  (50)  [Incomplete] [Selected Release]";
+    struct Case {
+        const char* what;
+        std::function<void(sim::ProjectorStage&)> stage;
+        std::string state;
+        Texts texts;
+    };
+    const Case cases[] = {
+        {"the same release", [](sim::ProjectorStage&) {}, "Normal operating mode", Prefixed(kSelected, kSelected, kSelected)},
+        {"newer in every component", [](sim::ProjectorStage& s) { s.version = PackVersion(8, 1, 51); },
+         "Normal operating mode",
+         Prefixed("Newer than Release 8.1  (50)   [UNKNOWN]", "Newer than Release 8.1  (50)   [UNKNOWN]",
+                  "Newer than Release 8.1  (50)   [UNKNOWN]")},
+        {"the earlier release", [](sim::ProjectorStage& s) { s.version = PackVersion(8, 0, 40); }, "Normal operating mode",
+         Prefixed(older, older, older)},
+        {"older than every release", [](sim::ProjectorStage& s) { s.version = PackVersion(7, 0, 0); },
+         "Normal operating mode",
+         Prefixed("Older than Release 8.0  (40)   [UNKNOWN]", "Older than Release 8.0  (40)   [UNKNOWN]",
+                  "Older than Release 8.0  (40)   [UNKNOWN]")},
+        {"a formatter-interface board that does not answer", [](sim::ProjectorStage& s) { s.formatterBoard = sim::kBoardRefused; },
+         "Normal operating mode\r\nNo Formatter-Interface communication !!", Prefixed(incomplete, kSelected, kUndetermined)},
+        {"a colour's formatter that does not answer",
+         [](sim::ProjectorStage& s) { s.colours[1] = sim::Modular::Silent; },
+         "Cinema-boards: Normal operating mode\r\nNo GREEN Formatter communication !!", Prefixed(kSelected, kSelected, kSelected)},
+        {"an interface board of unknown type: its FPGA answers to no slot, so the state is unknown",
+         [](sim::ProjectorStage& s) { s.interfaceBoard = 7; }, "ERROR: Cannot determine projector state !!",
+         Prefixed(kUndetermined, kUndetermined, kUndetermined)},
+        {"a formatter-interface board of unknown type", [](sim::ProjectorStage& s) { s.formatterBoard = 4; },
+         "Normal operating mode\r\nNo Formatter-Interface communication !!", Prefixed(incomplete, kSelected, incomplete)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::ProjectorStage stage;
+        c.stage(stage);
+        auto release = ReadStaged(stage);
+        std::string state;
+        release->FormatProjectorState(state);
+        EXPECT_EQ(state, c.state);
+        EXPECT_EQ(Format(*release), c.texts);
+    }
+}
+
+// Without a link the state cannot be read, and nothing can be determined.
+TEST_F(StagedCompareTest, WithoutALinkNothingCanBeDetermined) {
+    auto release = std::make_unique<CReleaseInstallation>(file_);
+    ASSERT_EQ(release->ReadFile(), 1);
+    EXPECT_EQ(Format(*release), Prefixed(kUndetermined, kUndetermined, kUndetermined));
+    std::string state;
+    release->FormatProjectorState(state);
+    EXPECT_EQ(state, "ERROR: Cannot determine projector state !!");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "simulator/projector_sim.h"
+#include "simulator/projector_stage.h"
 #include "tests/installer/release_test_support.h"
 
 namespace {
@@ -202,7 +203,7 @@ TEST_F(GrammarTest, TheCheckedInFilesReadAsTheyShould) {
     const File files[] = {
         {"minimal.lumoracinema", {}},
         {"full.lumoracinema", {}},
-        {"simulator_default.lumoracinema", {}},
+        {"simulator_staged.lumoracinema", {}},
         {"header_case.lumoracinema", {"{path} is not a valid Installation File !!"}},
         {"version_type_case.lumoracinema", {"Version-Type -- Invalid TYPE !!", "VERSION command !!", "line 3"}},
         {"attribute_word.lumoracinema", {kAttributes, "FILE command !!", "line 4"}},
@@ -368,22 +369,24 @@ TEST_F(ReleaseModelTest, EveryTypeKeywordNamesItsSlotAndItsFlashType) {
     }
 }
 
-// The release the simulator's projector carries as it starts.
-TEST_F(ReleaseModelTest, TheSimulatorsDefaultReleaseNamesTheVersionsItReports) {
-    CReleaseInstallation release(releasetest::FixtureFile("simulator_default.lumoracinema"));
+// The release of the projector the simulator stages by default: every component it answers
+// for, at the version it reports.
+TEST_F(ReleaseModelTest, TheSimulatorsStagedReleaseNamesTheVersionsItReports) {
+    CReleaseInstallation release(releasetest::FixtureFile("simulator_staged.lumoracinema"));
     ReadOk(release);
-    const sim::Config sim;
+    sim::Config sim;
+    sim::Stage(sim, sim::ProjectorStage{});
     const int intfSlot = sim.systemConfig.at(0x00).value == 0 ? 2 : 3;
     const int procSlot = sim.systemConfig.at(0x10).value == 0 ? 7 : 8;
-    const std::vector<std::pair<uint8_t, int>> components = {{0x00, 0}, {0x01, 1},        {0x03, intfSlot}, {0x04, 9},
-                                                             {0x10, 4}, {0x12, 5},        {0x11, 6},        {0x13, procSlot}};
+    const std::vector<std::pair<uint8_t, int>> components = {
+        {0x00, 0}, {0x01, 1}, {0x03, intfSlot}, {0x10, 4}, {0x12, 5}, {0x11, 6}, {0x13, procSlot},
+        {sim::ModularComponent(0, 0), 32}, {sim::ModularComponent(0, 1), 33}, {sim::ModularComponent(0, 3), 34},
+        {sim::ModularComponent(0, 4), 35}};
     for (const auto& [code, slot] : components) {
         SCOPED_TRACE(slot);
+        ASSERT_TRUE(sim.versions.count(code));
         EXPECT_TRUE(release.m_releaseVersions[slot].valid);
-        auto it = sim.versions.find(code);
-        if (it != sim.versions.end()) {
-            EXPECT_EQ(release.m_releaseVersions[slot].value, it->second);
-        }
+        EXPECT_EQ(release.m_releaseVersions[slot].value, sim.versions.at(code));
     }
     EXPECT_EQ(release.m_newReleaseVersion.value, sim.versions.at(0x01));
 }

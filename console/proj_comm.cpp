@@ -15,6 +15,7 @@
 #include "console/login_levels_dlg.h"
 #include "console/ethernet_config_dlg.h"
 #include "console/select_projector_dlg.h"
+#include "linkui/link_ui_host.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
 #include "linkui/progress_dlg.h"
@@ -48,7 +49,6 @@ constexpr int kReconnectSeconds = 50;
 // Levels from this one up may not change the default levels.
 constexpr int kDefaultLevelsMaxLevel = 5;
 
-constexpr char kNoLinkText[] = "A port must be open to use this feature !!";
 
 void ErrorBox(CWnd& owner, const std::string& text) { owner.MessageBox(text, "ERROR", MB_OK | MB_ICONSTOP); }
 
@@ -238,11 +238,7 @@ void CProjComm::SaveIpAddress() {
     store.SetDword(kProjCommSettingsKey, kProjCommIpAddressValue, m_ipAddress);
 }
 
-bool CProjComm::CheckLink() {
-    if (g_link.linkType != LINK_NONE) return true;
-    AfxMessageBox(kNoLinkText);
-    return false;
-}
+bool CProjComm::CheckLink() { return RequireOpenLink(); }
 
 int CProjComm::SelectedBaud() const {
     const int sel = m_baudRateList.GetCurSel();

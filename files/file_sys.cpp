@@ -10,6 +10,7 @@
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
 #include "link/projector_file_type.h"
+#include "linkui/link_ui_host.h"
 
 BEGIN_MESSAGE_MAP(CFileSys, CPropertyPage)
 ON_CBN_SELCHANGE(IDC_FS_DIRECTORY_TYPE, &CFileSys::OnSelchangeDirectoryType)
@@ -41,7 +42,6 @@ namespace {
 
 constexpr char kRootDirectory[] = "\\";
 constexpr char kUnknownSpace[] = "?";
-constexpr char kNoLinkText[] = "A port must be open to use this feature !!";
 constexpr char kRootOnlyText[] = "This feature is only available with \"root\" access !!";
 
 // Requests kept in flight while a listing runs: ten before the disk-space reply is read, one
@@ -265,11 +265,7 @@ void CFileSys::OnParentDirectory() {
 
 // ---- checks shared by the page's handlers ----------------------------------------------------
 
-bool CFileSys::RequireLink() {
-    if (g_link.linkType != LINK_NONE) return true;
-    AfxMessageBox(kNoLinkText);
-    return false;
-}
+bool CFileSys::RequireLink() { return RequireOpenLink(); }
 
 bool CFileSys::RequireRootView() {
     if (!RequireLink()) return false;

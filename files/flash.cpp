@@ -8,6 +8,7 @@
 #include "link/cmd2_ports.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
+#include "linkui/link_ui_host.h"
 #include "linkui/progress_dlg.h"
 #include "platform/format.h"
 
@@ -48,7 +49,6 @@ constexpr uint8_t kBoardNone = 0;
 constexpr uint8_t kBoardEfib = 2;
 constexpr uint8_t kBoardFfib = 3;
 
-constexpr char kNoLinkText[] = "A port must be open to use this feature !!";
 constexpr char kOpenFailedText[] = "File could not be opened !!";
 constexpr char kEmptyText[] = "File is empty (0 bytes) -- nothing to install !!";
 constexpr char kTooLargeText[] = "File is too large for the projector (4 GiB or more) !!";
@@ -74,11 +74,7 @@ constexpr Cmd2Op kMacQuery{.name = "CMD2_ETHERNET_PORT_CONFIG", .cmd2 = CMD2_ETH
 constexpr Cmd2Op kMacSet{.name = "CMD2_ETHERNET_PORT_CONFIG", .cmd2 = CMD2_ETHERNET_PORT_CONFIG,
                          .kind = Cmd2Kind::Set, .callerStatus = true};
 
-bool RequireLink() {
-    if (g_link.linkType != LINK_NONE) return true;
-    AfxMessageBox(kNoLinkText);
-    return false;
-}
+bool RequireLink() { return RequireOpenLink(); }
 
 // OK/Cancel with Cancel preselected; only OK goes on.
 bool Confirm(const std::string& question) {

@@ -2,6 +2,7 @@
 
 #include "framework/app.h"
 #include "framework/framework.h"
+#include "link/link.h"
 #include "linkui/progress_dlg.h"
 
 std::unique_ptr<ILinkProgress> CLinkUiHost::ShowProgress() {
@@ -19,3 +20,9 @@ bool CLinkUiHost::AskYesNo(const std::string& text) {
 }
 
 bool CLinkUiHost::QuitRequested() { return fw::QuitRequested(); }
+
+bool RequireOpenLink() {
+    if (g_link.linkType != LINK_NONE) return true;
+    AfxMessageBox("A port must be open to use this feature !!");
+    return false;
+}

@@ -24,3 +24,7 @@ public:
 private:
     CWnd* m_mainWindow;
 };
+
+// For a handler that needs the projector: true with a link open, else false after the box
+// "A port must be open to use this feature !!".
+bool RequireOpenLink();

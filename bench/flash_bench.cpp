@@ -29,11 +29,7 @@ struct FlashBench {
         LinkSetLogSink(&sink);
         ok = projector->Start() && g_link.tcpClient.OpenClient(plat::kLoopback, projector->TcpPort(0)) == 1;
         g_link.linkType = LINK_TCP;
-        lib = std::make_unique<CCmd2Protocol>(
-            [](CProjMsg* m, int t) { return LinkTransact(m, t); },
-            [](CProjMsg* m, int flush) { return LinkSend(m, flush != 0); },
-            [](CProjMsg* m, int t, int poll, int report) { return LinkReceive(m, t, poll, report != 0); },
-            [](int level, CString text) { LinkLog(level, text); }, [] { return false; });
+        lib = MakeLinkLibrary();
     }
     ~FlashBench() {
         LinkClose();

@@ -66,14 +66,8 @@ bool CKinetraPropertySheet::OnInitDialog() {
 
     m_logWindow.SetWindowText("Lumora Cinema\xC2\xAE Log Window");
 
-    g_pCmd2Protocol = new CCmd2Protocol(
-        [](CProjMsg* msg, int timeoutMs) { return LinkTransact(msg, timeoutMs); },
-        [](CProjMsg* msg, int flushInput) { return LinkSend(msg, flushInput != 0); },
-        [](CProjMsg* msg, int timeoutMs, int pollMs, int reportTimeout) {
-            return LinkReceive(msg, timeoutMs, pollMs, reportTimeout != 0);
-        },
-        [](int level, CString text) { LinkLog(level, text); },
-        [] { return LinkIsSerial() != 0; });
+    // Never deleted: the library lives as long as the program.
+    g_pCmd2Protocol = MakeLinkLibrary().release();
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "link/cmd2_protocol.h"
 
+#include "link/link.h"
+
 #include <cmath>
 #include <utility>
 
@@ -254,3 +256,12 @@ int CCmd2Protocol::CheckReply(const Cmd2Op& op, const CProjMsg& reply, int expec
     return kCmd2Ok;
 }
 
+std::unique_ptr<CCmd2Protocol> MakeLinkLibrary(Cmd2TextStyle style) {
+    return std::make_unique<CCmd2Protocol>(
+        [](CProjMsg* m, int timeoutMs) { return LinkTransact(m, timeoutMs); },
+        [](CProjMsg* m, int flushInput) { return LinkSend(m, flushInput != 0); },
+        [](CProjMsg* m, int timeoutMs, int pollMs, int reportTimeout) {
+            return LinkReceive(m, timeoutMs, pollMs, reportTimeout != 0);
+        },
+        [](int level, CString text) { LinkLog(level, text); }, [] { return LinkIsSerial() != 0; }, style);
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 // CCmd2Protocol: the command library. One method per projector command; each builds a CProjMsg,
 // hands it to the link through one of five callbacks, checks the reply in a fixed order, logs one
 // success or failure line and returns a small result code.
@@ -122,3 +123,7 @@ private:
 
 // The one command library of the program.
 extern CCmd2Protocol* g_pCmd2Protocol;
+
+// The library on this program's link functions (LinkTransact, LinkSend, LinkReceive, LinkLog,
+// LinkIsSerial).
+std::unique_ptr<CCmd2Protocol> MakeLinkLibrary(Cmd2TextStyle style = Cmd2TextStyle::Console);

@@ -70,11 +70,8 @@ int main(int argc, char** argv) {
         g_link.portName = "Ethernet Port";
     }
 
-    CCmd2Protocol library(
-        [](CProjMsg* m, int t) { return LinkTransact(m, t); },
-        [](CProjMsg* m, int flush) { return LinkSend(m, flush != 0); },
-        [](CProjMsg* m, int t, int poll, int report) { return LinkReceive(m, t, poll, report != 0); },
-        [](int level, CString text) { LinkLog(level, text); }, [] { return LinkIsSerial() == 1; });
+    const std::unique_ptr<CCmd2Protocol> owned = MakeLinkLibrary();
+    CCmd2Protocol& library = *owned;
     uint32_t version = 0;
     const int result = library.QueryVersion(component, version);
     if (result == 1)

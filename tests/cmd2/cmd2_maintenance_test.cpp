@@ -47,12 +47,7 @@ using MaintenanceTest = HeadlessLibraryTest;
 
 // A library on the same link that writes the installer's texts.
 std::unique_ptr<CCmd2Protocol> InstallerLibrary() {
-    return std::make_unique<CCmd2Protocol>(
-        [](CProjMsg* m, int t) { return LinkTransact(m, t); },
-        [](CProjMsg* m, int flush) { return LinkSend(m, flush != 0); },
-        [](CProjMsg* m, int t, int poll, int report) { return LinkReceive(m, t, poll, report != 0); },
-        [](int level, CString text) { LinkLog(level, text); }, [] { return LinkIsSerial() == 1; },
-        Cmd2TextStyle::Installer);
+    return MakeLinkLibrary(Cmd2TextStyle::Installer);
 }
 
 // ---- calls and their outputs as text ------------------------------------------------------

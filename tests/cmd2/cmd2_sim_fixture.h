@@ -55,11 +55,7 @@ protected:
         LinkTest::SetUp();
         // Time-outs run twenty times faster than real time.
         LinkSetClock(&clock_);
-        lib_ = std::make_unique<CCmd2Protocol>(
-            [](CProjMsg* m, int t) { return LinkTransact(m, t); },
-            [](CProjMsg* m, int flush) { return LinkSend(m, flush != 0); },
-            [](CProjMsg* m, int t, int poll, int report) { return LinkReceive(m, t, poll, report != 0); },
-            [](int level, CString text) { LinkLog(level, text); }, [] { return LinkIsSerial() == 1; });
+        lib_ = MakeLinkLibrary();
     }
     void TearDown() override {
         lib_.reset();

@@ -60,11 +60,7 @@ protected:
         g_link.logLineCounter = 0;
         ASSERT_EQ(1, g_link.tcpClient.OpenClient(plat::kLoopback, sim_->TcpPort(0)));
         g_link.linkType = LINK_TCP;
-        g_pCmd2Protocol = new CCmd2Protocol(
-            [](CProjMsg* m, int t) { return LinkTransact(m, t); },
-            [](CProjMsg* m, int flush) { return LinkSend(m, flush != 0); },
-            [](CProjMsg* m, int t, int poll, int report) { return LinkReceive(m, t, poll, report != 0); },
-            [](int level, CString text) { LinkLog(level, text); }, [] { return LinkIsSerial() != 0; });
+        g_pCmd2Protocol = MakeLinkLibrary().release();
         linktest::RegisterUiTemplates();
         RegisterLoginResources();
         ui_ = std::make_unique<linktest::TestSheet>();

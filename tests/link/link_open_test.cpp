@@ -83,11 +83,7 @@ protected:
         recorder_ = std::make_unique<linktest::ProgressRecorder>(drv_.Backend());
         host_.host.SetMainWindow(&ui_->sheet);
         LinkSetClock(&clock_);
-        protocol_ = std::make_unique<CCmd2Protocol>(
-            [](CProjMsg* m, int t) { return LinkTransact(m, t); },
-            [](CProjMsg* m, int flush) { return LinkSend(m, flush != 0); },
-            [](CProjMsg* m, int t, int poll, int report) { return LinkReceive(m, t, poll, report != 0); },
-            [](int level, CString text) { LinkLog(level, text); }, [] { return LinkIsSerial() == 1; });
+        protocol_ = MakeLinkLibrary();
         g_pCmd2Protocol = protocol_.get();
         g_link.comPort = 1;
         g_link.baudRate = 115200;

@@ -26,43 +26,20 @@ namespace benchsupport {
 
 // Passes everything to the backend in use and answers the file dialogs with the path given
 // (the user's choice); any message box is a failure of the run.
-class ScriptedFiles : public fw::Backend {
+class ScriptedFiles : public fw::ForwardingBackend {
 public:
-    explicit ScriptedFiles(fw::Backend& inner) : inner_(inner) { fw::SetBackend(this); }
+    explicit ScriptedFiles(fw::Backend& inner) : fw::ForwardingBackend(inner), inner_(inner) { fw::SetBackend(this); }
     ~ScriptedFiles() override { fw::SetBackend(&inner_); }
 
     std::string nextPath;
     bool failed = false;
 
-    void WindowCreated(fw::Window& d) override { inner_.WindowCreated(d); }
-    void WindowDestroying(fw::Window& w) override { inner_.WindowDestroying(w); }
-    void WindowChanged(fw::Window& w, fw::Change what) override { inner_.WindowChanged(w, what); }
-    void Repaint(fw::Window& w) override { inner_.Repaint(w); }
-    void Centre(fw::Window& top, const fw::Window* relativeTo) override { inner_.Centre(top, relativeTo); }
-    void Activated(fw::Window* top) override { inner_.Activated(top); }
-    void FocusChanged(fw::Window* w) override { inner_.FocusChanged(w); }
-    void TimerSet(fw::Window& w, int id, int periodMs) override { inner_.TimerSet(w, id, periodMs); }
-    void TimerKilled(fw::Window& w, int id) override { inner_.TimerKilled(w, id); }
     int MessageBox(const fw::MessageBoxRequest& request) override {
         std::fprintf(stderr, "message box: %s\n", request.text.c_str());
         failed = true;
         return IDOK;
     }
     std::optional<std::string> FileDialog(const fw::FileDialogRequest&) override { return nextPath; }
-    std::optional<std::string> ClipboardText() override { return inner_.ClipboardText(); }
-    void SetClipboardText(const std::string& text) override { inner_.SetClipboardText(text); }
-    bool ClipboardHasText() override { return inner_.ClipboardHasText(); }
-    void FontChanged(fw::Window& control, const fw::FontSpec& font) override { inner_.FontChanged(control, font); }
-    std::optional<fw::FontSpec> FontDialog(const fw::FontDialogRequest& r) override { return inner_.FontDialog(r); }
-    fw::PrintResult Print(const fw::PrintRequest& r) override { return inner_.Print(r); }
-    void FrameCreated(fw::Window& frame) override { inner_.FrameCreated(frame); }
-    void FrameBarsChanged(fw::Window& frame, const fw::FrameBars& bars) override { inner_.FrameBarsChanged(frame, bars); }
-    void RunLoop(fw::Loop& loop) override { inner_.RunLoop(loop); }
-    void WakeLoop(fw::Loop& loop) override { inner_.WakeLoop(loop); }
-    bool PumpMessage() override { return inner_.PumpMessage(); }
-    bool MessageWaiting() override { return inner_.MessageWaiting(); }
-    void Post(std::function<void()> task) override { inner_.Post(std::move(task)); }
-    void Fault(const std::string& what) override { inner_.Fault(what); }
 
 private:
     fw::Backend& inner_;

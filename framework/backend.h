@@ -140,6 +140,48 @@ public:
     virtual void Fault(const std::string& what) = 0;
 };
 
+// A backend that passes everything to another one: a test or benchmark overrides what it
+// watches or answers itself. Appends reach the inner backend as the whole-text changes of the
+// default, through this object's WindowChanged.
+class ForwardingBackend : public Backend {
+public:
+    explicit ForwardingBackend(Backend& inner) : inner_(inner) {}
+
+    void WindowCreated(Window& d) override { inner_.WindowCreated(d); }
+    void WindowDestroying(Window& w) override { inner_.WindowDestroying(w); }
+    void WindowChanged(Window& w, Change what) override { inner_.WindowChanged(w, what); }
+    void Repaint(Window& w) override { inner_.Repaint(w); }
+    void Centre(Window& top, const Window* relativeTo) override { inner_.Centre(top, relativeTo); }
+    void Activated(Window* top) override { inner_.Activated(top); }
+    void FocusChanged(Window* w) override { inner_.FocusChanged(w); }
+    void TimerSet(Window& w, int id, int periodMs) override { inner_.TimerSet(w, id, periodMs); }
+    void TimerKilled(Window& w, int id) override { inner_.TimerKilled(w, id); }
+    int MessageBox(const MessageBoxRequest& request) override { return inner_.MessageBox(request); }
+    std::optional<std::string> FileDialog(const FileDialogRequest& request) override {
+        return inner_.FileDialog(request);
+    }
+    std::optional<std::string> ClipboardText() override { return inner_.ClipboardText(); }
+    void SetClipboardText(const std::string& text) override { inner_.SetClipboardText(text); }
+    bool ClipboardHasText() override { return inner_.ClipboardHasText(); }
+    void FontChanged(Window& control, const FontSpec& font) override { inner_.FontChanged(control, font); }
+    std::optional<FontSpec> FontDialog(const FontDialogRequest& r) override { return inner_.FontDialog(r); }
+    PrintResult Print(const PrintRequest& r) override { return inner_.Print(r); }
+    void FrameCreated(Window& frame) override { inner_.FrameCreated(frame); }
+    void FrameBarsChanged(Window& frame, const FrameBars& bars) override { inner_.FrameBarsChanged(frame, bars); }
+    void RunLoop(Loop& loop) override { inner_.RunLoop(loop); }
+    void WakeLoop(Loop& loop) override { inner_.WakeLoop(loop); }
+    bool PumpMessage() override { return inner_.PumpMessage(); }
+    bool MessageWaiting() override { return inner_.MessageWaiting(); }
+    void Post(std::function<void()> task) override { inner_.Post(std::move(task)); }
+    void Fault(const std::string& what) override { inner_.Fault(what); }
+
+protected:
+    Backend& Inner() { return inner_; }
+
+private:
+    Backend& inner_;
+};
+
 // The installed backend; a lenient headless one when none was installed.
 Backend& GetBackend();
 void SetBackend(Backend* backend);  // not owned; nullptr: back to the default

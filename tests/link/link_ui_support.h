@@ -50,9 +50,11 @@ struct TestSheet {
 // Forwards everything to the driver's backend and records, for the progress indicator: its
 // creation and destruction, range, position (every SetPos), text changes and the Cancel button
 // shown; and every dialog disabled or enabled. Each entry carries the time it was seen.
-class ProgressRecorder : public fw::Backend {
+class ProgressRecorder : public fw::ForwardingBackend {
 public:
-    explicit ProgressRecorder(fw::HeadlessBackend& inner) : inner_(inner) { fw::SetBackend(this); }
+    explicit ProgressRecorder(fw::HeadlessBackend& inner) : fw::ForwardingBackend(inner), inner_(inner) {
+        fw::SetBackend(this);
+    }
     ~ProgressRecorder() override { fw::SetBackend(&inner_); }
 
     struct Entry {
@@ -101,20 +103,6 @@ public:
         }
         inner_.WindowChanged(w, what);
     }
-    void Repaint(fw::Window& w) override { inner_.Repaint(w); }
-    void Centre(fw::Window& top, const fw::Window* relativeTo) override { inner_.Centre(top, relativeTo); }
-    void Activated(fw::Window* top) override { inner_.Activated(top); }
-    void FocusChanged(fw::Window* w) override { inner_.FocusChanged(w); }
-    int MessageBox(const fw::MessageBoxRequest& request) override { return inner_.MessageBox(request); }
-    std::optional<std::string> FileDialog(const fw::FileDialogRequest& request) override {
-        return inner_.FileDialog(request);
-    }
-    void RunLoop(fw::Loop& loop) override { inner_.RunLoop(loop); }
-    void WakeLoop(fw::Loop& loop) override { inner_.WakeLoop(loop); }
-    bool PumpMessage() override { return inner_.PumpMessage(); }
-    bool MessageWaiting() override { return inner_.MessageWaiting(); }
-    void Post(std::function<void()> task) override { inner_.Post(std::move(task)); }
-    void Fault(const std::string& what) override { inner_.Fault(what); }
 
 private:
     static bool IsIndicator(const fw::Window* w) {

@@ -10,7 +10,7 @@
 
 #include "console/kinetra_globals.h"
 #include "console/kinetra_sheet.h"
-#include "console/display_log_dlg.h"
+#include "display/display_log_dlg.h"
 #include "console/login_dlg.h"
 #include "console/login_levels_dlg.h"
 #include "console/ethernet_config_dlg.h"

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "display/display_log_dlg.h"
 #include "display/sys_status_text.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
@@ -178,8 +179,9 @@ void CSysStatus::OnClearSmpteErrorCounts() {
 }
 
 void CSysStatus::ShowDisplayLog(int logType) {
-    (void)logType;
-    AfxMessageBox("The Display Log dialog is not built yet.");
+    CDisplayLogDlg dlg(this);
+    dlg.SetLogType(logType);
+    dlg.DoModal();
 }
 
 void CSysStatus::OnDisplaySystemLog() { ShowDisplayLog(kSystemLog); }

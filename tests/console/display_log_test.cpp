@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/display_log_dlg.h"
+#include "display/display_log_dlg.h"
 #include "link/cmd2_maintenance.h"
 #include "resources/kinetra/admin_resources.h"
 #include "resources/kinetra/proj_comm_resources.h"

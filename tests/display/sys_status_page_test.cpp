@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "link/cmd2_protocol.h"
+#include "resources/kinetra/admin_resources.h"
 #include "resources/shared/link_ui_resources.h"
 #include "simulator/commands.h"
 #include "tests/display/sys_status_fixture.h"
@@ -231,11 +232,26 @@ TEST_F(SysStatusTest, ClearSmpteErrorCountsClearsThemAndReadsTheStatusAgain) {
     EXPECT_TRUE(drv.MessageBoxes().empty());
 }
 
-TEST_F(SysStatusTest, LogButtonsSayTheirDialogIsNotBuiltYet) {
+// Each log button opens the log display on its own log.
+TEST_F(SysStatusTest, LogButtonsShowTheirLogs) {
     StartOnPage();
-    for (int button : {IDC_SS_SYSTEM_LOG, IDC_SS_SMPTE_LOG, IDC_SS_SECURITY_LOG}) {
-        drv.ExpectMessageBox({.text = "The Display Log dialog is not built yet."});
-        drv.Click(Status(), button);
+    const struct {
+        int button;
+        const char* title;
+    } cases[] = {{IDC_SS_SYSTEM_LOG, "System Log"}, {IDC_SS_SMPTE_LOG, "SMPTE-Error Log"},
+                 {IDC_SS_SECURITY_LOG, "Security Log"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::string title;
+        drv.OnNextLoop([&] {
+            CWnd* dlg = drv.ActiveWindow();
+            ASSERT_EQ(dlg->GetSafeHwnd()->templateId, IDD_DISPLAY_LOG);
+            title = dlg->GetSafeHwnd()->FindChild(IDC_LOG_TITLE)->text;
+            drv.Click(*dlg, IDOK);
+        });
+        drv.Click(Status(), c.button);
+        EXPECT_TRUE(title.starts_with(c.title)) << title;
+        EXPECT_EQ(drv.LoopDepth(), 0);
     }
     drv.Verify();
 }

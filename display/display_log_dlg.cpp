@@ -1,4 +1,4 @@
-#include "console/display_log_dlg.h"
+#include "display/display_log_dlg.h"
 
 #include <ctime>
 

@@ -85,7 +85,9 @@ LUMORA_FUZZ_TARGET(flash_images) {
     // Never more than the image, always in its order; whole when installed.
     const size_t piece = serial ? kFlashPieceSerial : kFlashPieceTcp;
     FUZZ_CHECK(streamed.size() <= bytes.size() && std::equal(streamed.begin(), streamed.end(), bytes.begin()));
-    FUZZ_CHECK(messages <= 3 + (bytes.size() + piece - 1) / piece);
+    // The board type (up to three questions with the fallbacks of older releases), the
+    // announcement, the pieces and the install.
+    FUZZ_CHECK(messages <= 5 + (bytes.size() + piece - 1) / piece);
     if (result == 1) FUZZ_CHECK(streamed == bytes);
     return 0;
 }

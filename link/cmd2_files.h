@@ -15,6 +15,9 @@ public:
     // "Finished" line); 0 otherwise. Invalid codes show a box (also in the other procedures).
     int ReadProjectorFile(int fileType, const CString& name, uint8_t* buffer, uint32_t& size,
                           ILinkProgress* progress);
+    // The same; complete: the transfer ran to its end (an empty piece or the size expected).
+    int ReadProjectorFile(int fileType, const CString& name, uint8_t* buffer, uint32_t& size,
+                          ILinkProgress* progress, bool& complete);
     // A named file; timeStamp is the 7-byte wire time stamp of the PC file.
     int WriteProjectorFile(int fileType, const CString& name, const uint8_t timeStamp[7],
                            const uint8_t* data, uint32_t size, ILinkProgress* progress);

@@ -13,6 +13,8 @@
 #include "resources/kinetra/admin_resources.h"
 #include "resources/kinetra/colour_resources.h"
 #include "resources/kinetra/csc_resources.h"
+#include "resources/kinetra/lut_resources.h"
+#include "resources/kinetra/csc_p7_resources.h"
 
 using fw::Kind;
 
@@ -112,14 +114,12 @@ const std::vector<fw::DialogTemplate>& KinetraShellTemplates() {
              {IDC_ABOUT_VERSION, Kind::Edit, "", {40, 25, 119, 14}, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER},
              {IDOK, Kind::Button, "OK", {178, 7, 50, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
          }},
-        // The Connection (119), Sys-Status (5093), File-Sys (106), Flash (120) and CSC pages have files of
+        // The Connection (119), Sys-Status (5093), File-Sys (106), Flash (120), CSC, LUT and CSC-P7 pages have files of
         // their own.
         Page(IDD_SYS_CONFIG, "Sys-Config"),
         Page(IDD_TEST, "Test"),
         Page(IDD_SERVER, "Server"),
-        Page(IDD_LUT, "LUT"),
         Page(IDD_SOURCE_SCREEN, "Source/Screen"),
-        Page(IDD_CSC_P7, "CSC-P7"),
         Page(IDD_REG_BATCH, "Reg/Batch"),
     };
     return templates;
@@ -152,6 +152,8 @@ void RegisterKinetraShellResources() {
     RegisterAdminResources();
     RegisterColourResources();
     RegisterCscResources();
+    RegisterLutResources();
+    RegisterCscP7Resources();
     fw::RegisterStringTable(KinetraStringTable());
     fw::RegisterIcons(KinetraIcons());
 }

@@ -27,16 +27,6 @@ static_assert(2 * kLoginFieldChars == kCmd2LoginBlockBytes);
 // The projector's curve, built for each exchange.
 CurveParams LoginCurve() { return CurveParams{kCurveFormFlag, kCurveA2, kCurveA6}; }
 
-// A point from the projector that the agreement may run on: on the curve (which the zero point
-// is not) and of the base point's prime order. A point of small order would make the agreed
-// point, and with it the cipher key, one of a handful that anyone can try.
-bool UsablePoint(const CurvePoint& p, const CurveParams& curve) {
-    if (!CurveIsOnCurve(p, curve)) return false;
-    CurvePoint t;
-    CurveMultiply(kCurveOrder, p, &t, curve);
-    return CurveIsZero(t);
-}
-
 // The secrets of one attempt, cleared on every way out.
 struct AttemptSecrets {
     FieldElement scalar{};
@@ -84,7 +74,7 @@ bool LoginToProjector(CWnd* owner, const std::string& userId, const std::string&
         g_fieldTablesBuilt = true;
     }
     const CurveParams curve = LoginCurve();
-    if (!UsablePoint(base, curve)) return fail(kStep1Failed);
+    if (!CurvePointUsable(base, curve)) return fail(kStep1Failed);
     progress->SetPos(1);
 
     AttemptSecrets secrets;
@@ -100,7 +90,7 @@ bool LoginToProjector(CWnd* owner, const std::string& userId, const std::string&
     if (lib->SetLoginStep2(wire, theirsWire) != kCmd2Ok) return fail(kStep2Failed);
     CurvePoint theirs;
     CurvePointFromBytes(theirsWire, &theirs);
-    if (!UsablePoint(theirs, curve)) return fail(kStep2Failed);
+    if (!CurvePointUsable(theirs, curve)) return fail(kStep2Failed);
     progress->SetPos(3);
 
     CurveMultiply(secrets.scalar, theirs, &secrets.agreed, curve);

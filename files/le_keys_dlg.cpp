@@ -10,6 +10,7 @@
 #include "files/le_key_file.h"
 #include "link/cmd2_protocol.h"
 #include "link/curve_constants.h"
+#include "link/key_agreement.h"
 #include "link/secure_exchange.h"
 #include "linkui/progress_dlg.h"
 #include "platform/format.h"
@@ -30,8 +31,6 @@ bool g_keyTablesBuilt = false;
 
 // The secrets of one transfer, cleared on every way out.
 struct TransferSecrets {
-    FieldElement scalar{};
-    CurvePoint agreed{};
     uint8_t key[kExchangeKeyBytes] = {};
     Rc4State rc4{};
     std::vector<uint8_t> enciphered;
@@ -40,8 +39,6 @@ struct TransferSecrets {
     TransferSecrets& operator=(const TransferSecrets&) = delete;
     ~TransferSecrets() {
         lekeys::Wipe(enciphered.data(), enciphered.size());
-        lekeys::Wipe(&scalar, sizeof scalar);
-        lekeys::Wipe(&agreed, sizeof agreed);
         lekeys::Wipe(key, sizeof key);
         lekeys::Wipe(&rc4, sizeof rc4);
     }
@@ -168,38 +165,14 @@ bool CLeKeysDlg::TransferRecords(const uint8_t* records, size_t length) {
     CCmd2Protocol* lib = g_pCmd2Protocol;
     if (lib == nullptr) return fail(kStep1Failed);
 
-    uint8_t wire[kCmd2PointBlockBytes];
-    if (lib->SetKeyTransferStep1(wire) != kCmd2Ok) return fail(kStep1Failed);
-    CurvePoint base;
-    CurvePointFromBytes(wire, &base);
-    progress->SetPos(1);
-    if (!g_keyTablesBuilt) {
-        FieldInitTables();
-        g_keyTablesBuilt = true;
-    }
-    const CurveParams curve{0, kCurveA2, kCurveA6};
-    if (!CurvePointUsable(base, curve)) return fail(kStep1Failed);
-
     TransferSecrets secrets;
-    CurvePoint own;
-    if (!FieldRandom(&secrets.scalar)) return fail(kStep2Failed);
-    CurveMultiply(secrets.scalar, base, &own, curve);
-    if (CurveIsZero(own)) return fail(kStep2Failed);
-    progress->SetPos(2);
+    const AgreementResult agreed = AgreeCipherKey(
+        [lib](uint8_t* point) { return lib->SetKeyTransferStep1(point); },
+        [lib](const uint8_t* point, uint8_t* reply) { return lib->SetKeyTransferStep2(point, reply); },
+        CurveParams{0, kCurveA2, kCurveA6}, &g_keyTablesBuilt, &*progress, secrets.key);
+    if (agreed == AgreementResult::Step1Failed) return fail(kStep1Failed);
+    if (agreed == AgreementResult::Step2Failed) return fail(kStep2Failed);
 
-    CurvePointToBytes(own, wire);
-    uint8_t theirsWire[kCmd2PointBlockBytes];
-    if (lib->SetKeyTransferStep2(wire, theirsWire) != kCmd2Ok) return fail(kStep2Failed);
-    CurvePoint theirs;
-    CurvePointFromBytes(theirsWire, &theirs);
-    if (!CurvePointUsable(theirs, curve)) return fail(kStep2Failed);
-    progress->SetPos(3);
-
-    CurveMultiply(secrets.scalar, theirs, &secrets.agreed, curve);
-    if (CurveIsZero(secrets.agreed)) return fail(kStep2Failed);
-    progress->SetPos(4);
-
-    CurveDeriveKey(secrets.agreed, secrets.key);
     Rc4SetKey(&secrets.rc4, secrets.key, kExchangeKeyBytes);
     secrets.enciphered.resize(length);
     Rc4Crypt(&secrets.rc4, records, length, secrets.enciphered.data());

@@ -158,6 +158,19 @@ TEST_F(CertificateDlgTest, GeneratedRequestAndKeyAreSavedInTheChosenFolderTheKey
         drv.PressKey(VK_F6);
         drv.Verify();
 
+        // A request under another name: its certificate goes where a save dialog says, a new
+        // name allowed.
+        const std::string other = certs_ + "request.pem", chosen = certs_ + "new-cert.pem";
+        std::filesystem::copy_file(CsrPath(), other);
+        drv.ExpectFileDialog({.save = false, .title = "Select CSR File...", .initialDir = certs_}, other);
+        drv.ExpectMessageBox(Success(certtools::CheckRequest(std::vector<uint8_t>(kCsr2048.begin(), kCsr2048.end()))
+                                         .message));
+        drv.ExpectFileDialog({.save = true, .title = "Select Certificate File...", .initialDir = certs_}, chosen);
+        drv.ExpectMessageBox(Success("Certificate file created:\r\n" + chosen));
+        drv.PressKey(VK_F5);
+        drv.Verify();
+        EXPECT_EQ(ReadAll(chosen), pem);
+
         sim_->ClearReceived();
         drv.ExpectFileDialog({.save = false, .title = "Select Certificate File...", .initialDir = certs_}, certPath);
         drv.ExpectFileDialog({.save = false, .title = "Select Key File (or cancel if not needed)..."}, std::nullopt);

@@ -183,6 +183,8 @@ TEST_F(LeKeysTest, ABadLineOrFileRefusesTheWholeFileBeforeTheProjectorIsAsked) {
          "Key-Id must be a hexadecimal number of 32 bits !!", 2},
         {"an expiry beyond 32 bits", "LE KEY FILE\nLE_KEY 1 " + kAttributes + " " + kKey + " 4294967296\n",
          "Expire-Time must be a decimal number of 32 bits !!", 2},
+        {"a line of 10000 characters", "LE KEY FILE\n" + good + "# " + std::string(9998, 'x') + "\n",
+         "Line longer than 9999 characters !!", 3},
         {"a negative expiry", "LE KEY FILE\nLE_KEY 1 " + kAttributes + " " + kKey + " -1\n",
          "Expire-Time must be a decimal number of 32 bits !!", 2},
     };

@@ -6,10 +6,12 @@
 
 #include "console/kinetra_app.h"
 #include "framework/qt/qt_backend.h"
+#include "framework/qt/qt_web.h"
 #include "platform/serial.h"
 
 int main(int argc, char** argv) {
     plat::SetComPathResolver(KinetraComDevicePath);
+    fwqt::EnableWebBrowser();
     fwqt::QtBackend backend(argc, argv);
     fw::SetBackend(&backend);
     // For the start-up benchmark: report the first painted main window and end at once.

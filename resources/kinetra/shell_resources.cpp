@@ -13,6 +13,8 @@
 #include "resources/kinetra/admin_resources.h"
 #include "resources/kinetra/colour_resources.h"
 #include "resources/kinetra/csc_resources.h"
+#include "resources/kinetra/special_status_resources.h"
+#include "resources/kinetra/security_resources.h"
 #include "resources/kinetra/reg_batch_resources.h"
 #include "resources/kinetra/server_resources.h"
 
@@ -152,6 +154,8 @@ void RegisterKinetraShellResources() {
     RegisterAdminResources();
     RegisterColourResources();
     RegisterCscResources();
+    RegisterSpecialStatusResources();
+    RegisterSecurityResources();
     RegisterServerResources();
     RegisterRegBatchResources();
     fw::RegisterStringTable(KinetraStringTable());

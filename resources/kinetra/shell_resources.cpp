@@ -15,6 +15,10 @@
 #include "resources/kinetra/csc_resources.h"
 #include "resources/kinetra/lut_resources.h"
 #include "resources/kinetra/csc_p7_resources.h"
+#include "resources/kinetra/special_status_resources.h"
+#include "resources/kinetra/security_resources.h"
+#include "resources/kinetra/reg_batch_resources.h"
+#include "resources/kinetra/server_resources.h"
 
 using fw::Kind;
 
@@ -114,13 +118,11 @@ const std::vector<fw::DialogTemplate>& KinetraShellTemplates() {
              {IDC_ABOUT_VERSION, Kind::Edit, "", {40, 25, 119, 14}, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER},
              {IDOK, Kind::Button, "OK", {178, 7, 50, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
          }},
-        // The Connection (119), Sys-Status (5093), File-Sys (106), Flash (120), CSC, LUT and CSC-P7 pages have files of
-        // their own.
+        // The Connection (119), Sys-Status (5093), File-Sys (106), Flash (120), CSC, Server, Reg/Batch, LUT
+        // and CSC-P7 pages have files of their own.
         Page(IDD_SYS_CONFIG, "Sys-Config"),
         Page(IDD_TEST, "Test"),
-        Page(IDD_SERVER, "Server"),
         Page(IDD_SOURCE_SCREEN, "Source/Screen"),
-        Page(IDD_REG_BATCH, "Reg/Batch"),
     };
     return templates;
 }
@@ -154,6 +156,10 @@ void RegisterKinetraShellResources() {
     RegisterCscResources();
     RegisterLutResources();
     RegisterCscP7Resources();
+    RegisterSpecialStatusResources();
+    RegisterSecurityResources();
+    RegisterServerResources();
+    RegisterRegBatchResources();
     fw::RegisterStringTable(KinetraStringTable());
     fw::RegisterIcons(KinetraIcons());
 }

@@ -55,6 +55,11 @@ void CreateRecordFile(CWnd* page, const char* prompt, int directoryType, int fil
         AfxMessageBox("Must enter a filename !!");
         return;
     }
+    // The projector takes no longer name: say so rather than store nothing without a word.
+    if (dlg.GetFileName().size() > kProjectorFileNameMax) {
+        AfxMessageBox("File name is too long !!");
+        return;
+    }
     const std::vector<uint8_t> bytes = build();
     const uint8_t timeStamp[7] = {};
     CProgressIndicatorDlg progress(page);

@@ -23,7 +23,8 @@ bool ReadActiveData(CWnd* page, int code, uint32_t capacity, std::vector<uint8_t
 
 // The page's values taken (stop on a refused value), a name asked with `prompt` in the picker of
 // `directoryType`, then `build`'s record stored as a new file of `fileType` with a time stamp
-// of zeros. Cancel and an empty name ("Must enter a filename !!") store nothing.
+// of zeros. Cancel, an empty name ("Must enter a filename !!") and a name longer than the
+// projector takes ("File name is too long !!") store nothing.
 void CreateRecordFile(CWnd* page, const char* prompt, int directoryType, int fileType,
                       const std::function<std::vector<uint8_t>()>& build);
 

@@ -39,7 +39,7 @@ constexpr char kSelectQueryTypeRefused[] = "Invalid file type selected for SELEC
 
 // Longest names: what the projector's select messages take.
 constexpr size_t kReadNameMax = 117;
-constexpr size_t kWriteNameMax = 118;
+constexpr size_t kWriteNameMax = kProjectorFileNameMax;
 
 // Pieces: a whole data area on TCP, 2 KiB on the serial line; ACTIVE pieces leave room for
 // their flag byte.

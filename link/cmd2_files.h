@@ -1,11 +1,15 @@
 #pragma once
 // Projector file transfers: read a file or ACTIVE data, write a named file, write ACTIVE data
 // directly, and set or query the active file of a kind (cmd2_files.cpp).
+#include <cstddef>
 #include <cstdint>
 
 #include "link/cmd2_family.h"
 
 class ILinkProgress;
+
+// The longest name WriteProjectorFile sends; a longer one is refused before anything is sent.
+constexpr size_t kProjectorFileNameMax = 118;
 
 class Cmd2FileCommands : public Cmd2Family<Cmd2FileCommands> {
 public:

@@ -315,6 +315,15 @@ TEST_F(CscP7PageTest, FilesOfBothRecordsAreStoredAndMadeActive) {
     drv.OnNextLoop([this] { drv.Click(IDOK); });
     drv.ExpectMessageBox({.text = "Must enter a filename !!"});
     drv.Click(IDC_TCGD_CREATE_FILE);
+    // A name the projector would refuse is refused here, with a word.
+    sim_->ClearReceived();
+    drv.OnNextLoop([this] {
+        drv.Type(IDC_PICKER_FILE_NAME, std::string(119, 'n'));
+        drv.Click(IDOK);
+    });
+    drv.ExpectMessageBox({.text = "File name is too long !!"});
+    drv.Click(IDC_TCGD_CREATE_FILE);
+    EXPECT_EQ(CountRequests(0x23), 0u);
 
     sim_->Fs()->AddNamed(kKindMcgd, "lab", Words(Repeat(0xC000, 11)));
     drv.OnNextLoop([this] {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/batch/batch_processor.h"
+#include "link/cmd2_protocol.h"
 #include "link/link.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
     LinkSetLogSink(&sink);
     LinkSetControls(&controls);
     LinkSetHost(&host);
+    const std::unique_ptr<CCmd2Protocol> library = MakeLinkLibrary();
+    g_pCmd2Protocol = library.get();
     std::signal(SIGINT, [](int) { g_interrupted = 1; });
 
     if (!serialDevice.empty()) {
@@ -101,6 +104,9 @@ int main(int argc, char** argv) {
         }
         g_link.linkType = LINK_TCP;
         g_link.portName = "Ethernet Port";
+        // For RESET and RECONNECT.
+        g_link.ipAddress = plat::kLoopback;
+        g_link.tcpPort = static_cast<uint16_t>(port);
     }
     int result;
     {
@@ -109,5 +115,6 @@ int main(int argc, char** argv) {
     }
     LinkClose();
     LinkSetHost(nullptr);
+    g_pCmd2Protocol = nullptr;
     return result == 1 ? 0 : result == 2 ? 3 : 1;
 }

@@ -340,8 +340,9 @@ int CBatchProcessor::FlashFile(int flashType, const std::string& path) {
     if (!in.Open(PcPath(path))) return LogLine(LOG_ERROR, "File could not be opened !!"), 0;
     std::vector<uint8_t> image;
     switch (flashimage::LoadImage(in.Size(), [&](void* data, size_t n) { return in.Read(data, n); }, image)) {
-    case flashimage::Load::Ok:
-    case flashimage::Load::Empty: break;  // the procedure refuses an empty image itself
+    case flashimage::Load::Ok: break;
+    case flashimage::Load::Empty:
+        return LogLine(LOG_ERROR, "ERROR: File is empty (0 bytes) -- nothing to install !!"), 0;
     case flashimage::Load::TooLarge:
         return LogLine(LOG_ERROR, "ERROR: File is too large for the projector (4 GiB or more) !!"), 0;
     default: return LogLine(LOG_ERROR, "ERROR: Could not read file data !!"), 0;

@@ -1,6 +1,7 @@
 // The keywords that go through the command library and those that work on PC files, each
 // family against the simulator with the exact frames it took, the lines the run logged and the
 // message boxes it showed.
+#include <algorithm>
 #include <filesystem>
 
 #include "framework/headless/test_driver.h"
@@ -124,6 +125,239 @@ TEST_F(BatchLibraryTest, ProjectorFileSystemAndActiveData) {
          {Err("ERROR: This batch command needs 1 parameter !!"), Err("ERROR: This batch command needs 1 parameter !!"),
           Err("ERROR: This batch command needs 1 parameter !!")}},
     });
+}
+
+Bytes Hz(uint16_t hundredths, const std::string& name = "") {
+    Bytes b = Le16(hundredths);
+    b.insert(b.end(), name.begin(), name.end());
+    return b;
+}
+
+TEST_F(BatchLibraryTest, TestPatterns) {
+    CheckAll({
+        {"a file with and without its rate, overlaid, a new frequency, off", nullptr,
+         {"TEST_PATTERN GRID 24", "TEST_PATTERN \"MY GRID\"", "TEST_PATTERN_OVERLAY LOGO", "TEST_PATTERN_FREQ 47.95",
+          "TEST_PATTERN_OFF"},
+         {Frame(2, 0x11, 0x01, Hz(2400, "GRID")), Frame(2, 0x11, 0x01, Hz(0, "MY GRID")),
+          Frame(2, 0x11, 0x02, Hz(0, "LOGO")), Frame(2, 0x11, 0xFF, Hz(4795)), Frame(2, 0x11, 0x00)},
+         std::vector<std::string>(5, "CMD2_TEST_PATTERN_ENABLE command completed")},
+        {"parameters", nullptr,
+         {"TEST_PATTERN", "TEST_PATTERN_OVERLAY", "TEST_PATTERN_FREQ", "TEST_PATTERN GRID fast", "TEST_PATTERN_FREQ x1"},
+         {},
+         {Err("ERROR: This batch command needs 1 or 2 parameters !! (Test Pattern filename and optional Frame-Rate)"),
+          Err("ERROR: This batch command needs 1 parameter !! (Test Pattern filename)"),
+          Err("ERROR: This batch command needs 1 parameter !! (Test Pattern frequency)"),
+          Err("ERROR: Parameter 2 is not a number (fast) !!"), Err("ERROR: Parameter 1 is not a number (x1) !!")}},
+    });
+}
+
+TEST_F(BatchLibraryTest, VersionChecksCompareBuildNumbers) {
+    auto arm = [](uint32_t version) {
+        return [version](BatchTest& t) {
+            t.Sim().Update([&](sim::Config& c) {
+                c.versions[0x01] = version;
+                c.versions[0x30] = 0x01020010;
+            });
+        };
+    };
+    const std::string tooOld = "ERROR: Version out of range -- Version too old !!";
+    const std::string tooNew = "ERROR: Version out of range -- Version too new !!";
+    CheckAll({
+        {"8.0 build 228 passes every gate at 228", arm(0x080000E4),
+         {"REQUIRED_VERSION ARM_MAIN_APP 228", "MINIMUM_VERSION ARM_MAIN_APP 228", "MAXIMUM_VERSION ARM_MAIN_APP 228"},
+         {Frame(4, 0x62, 0x01), Frame(4, 0x62, 0x01), Frame(4, 0x62, 0x01)},
+         {}},
+        {"9.1 build 228 as well: only the build counts", arm(0x090100E4),
+         {"REQUIRED_VERSION ARM_MAIN_APP 228", "MINIMUM_VERSION FIB_HITACHI 0", "MAXIMUM_VERSION EFIB_MAIN_APP 99999"},
+         {Frame(4, 0x62, 0x01), Frame(4, 0x62, 0x30), Frame(4, 0x62, 0x30)},
+         {}},
+        {"the program's own build is not asked for", nullptr,
+         {"MINIMUM_VERSION CONTROL_PROGRAM 92", "MAXIMUM_VERSION CONTROL_PROGRAM 92", "REQUIRED_VERSION CONTROL_PROGRAM 92"},
+         {},
+         {}},
+        {"names are exact, builds decimal", nullptr,
+         {"MINIMUM_VERSION arm_main_app 1", "MINIMUM_VERSION ARM_MAIN_APP", "REQUIRED_VERSION ARM_MAIN_APP new"},
+         {},
+         {Err("ERROR: Parameter 1 invalid !!"), Err("ERROR: This batch command needs 2 parameters !!"),
+          Err("ERROR: Parameter 2 is not a number (new) !!")}},
+    });
+
+    // Failures are logged and shown; the run goes on after the box.
+    Box(tooOld);
+    Box(tooNew);
+    Box("ERROR: Incorrect Version !!");
+    Check({"gates that fail", arm(0x080000E4),
+           {"MINIMUM_VERSION ARM_MAIN_APP 229", "MAXIMUM_VERSION ARM_MAIN_APP 227", "REQUIRED_VERSION ARM_MAIN_APP 1"},
+           {Frame(4, 0x62, 0x01), Frame(4, 0x62, 0x01), Frame(4, 0x62, 0x01)},
+           {Err(tooOld), Err(tooNew), Err("ERROR: Incorrect Version  !!")}});
+    Box(tooOld);
+    Check({"the program's own build too old", nullptr, {"MINIMUM_VERSION CONTROL_PROGRAM 93"}, {}, {Err(tooOld)}});
+}
+
+TEST_F(BatchLibraryTest, QuestionsToTheUser) {
+    Box("Insert the test film", Icon::Information, Buttons::Ok);
+    Box("Lamp will be switched off", Icon::None, Buttons::OkCancel, IDOK);
+    Box("Is the picture green?", Icon::Question, Buttons::OkCancel, IDOK);
+    Box("Is the picture red?", Icon::Question, Buttons::OkCancel, IDCANCEL);
+    Check({"answered OK, then Cancel", nullptr,
+           {"INFORMATION_MESSAGE \"Insert the test film\"", "WARNING_MESSAGE \"Lamp will be switched off\"",
+            "GET_USER_RESPONSE \"Is the picture green?\"", "GET_USER_RESPONSE \"Is the picture red?\"",
+            "INFORMATION_MESSAGE"},
+           {},
+           {Err("ERROR: This batch command needs 1 parameter !!")}});
+    // Cancel fails the line, which ends a run that stops on errors.
+    Box("Continue?", Icon::None, Buttons::OkCancel, IDCANCEL);
+    Check({"Cancel with stop on error", nullptr, {"STOP_ON_ERROR", "WARNING_MESSAGE Continue?", "WARNING_MESSAGE never"},
+           {},
+           {Err("****** ERROR PROCESSING BATCH-FILE: " + Path("run.bf") + " (line 4) ******")},
+           0});
+}
+
+TEST_F(BatchLibraryTest, PcFiles) {
+    Bytes data(50000);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 13);
+    const std::string a = Write("a.bin", cmd2sim::Str(data));
+    const std::string same = Write("same.bin", cmd2sim::Str(data));
+    Bytes changed = data;
+    changed[7] ^= 1;
+    changed[40000] ^= 0x80;
+    const std::string other = Write("other.bin", cmd2sim::Str(changed));
+    const std::string shorter = Write("short.bin", cmd2sim::Str(Bytes(data.begin(), data.end() - 1)));
+    const std::string gone = Write("gone.txt", "x");
+    // Windows separators are read as '/'.
+    std::string backslashed = gone;
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    CheckAll({
+        {"comparisons", nullptr,
+         {"COMPARE_PC_FILES " + a + " " + same, "COMPARE_PC_FILES " + a + " " + other,
+          "COMPARE_PC_FILES " + a + " " + shorter, "COMPARE_PC_FILES " + a + " " + Path("none.bin"),
+          "COMPARE_PC_FILES " + Path("none.bin") + " " + a, "COMPARE_PC_FILES " + a},
+         {},
+         {"Comparison of  \"" + a + "\" and \"" + same + "\" successful", Err("File data differs (byte 7)"),
+          Err("File data differs (2 bytes differ)"), Err("Files are different lengths -- they cannot be equal"),
+          Err("File could not be opened !!\r\n" + Path("none.bin")), Err("File could not be opened !!\r\n" + Path("none.bin")),
+          Err("ERROR: This batch command needs at least 2 parameters !!")}},
+        {"a delete, and a delete of what is not there fails", nullptr,
+         {"DELETE_PC_FILE " + backslashed, "DELETE_PC_FILE " + gone, "DELETE_PC_FILE"},
+         {},
+         {"Deleted PC file: " + backslashed,
+          Err("ERROR: Could not delete PC file: " + gone + " (No such file or directory)"),
+          Err("ERROR: This batch command needs 1 parameter !!")}},
+    });
+    EXPECT_FALSE(std::filesystem::exists(gone));
+}
+
+TEST_F(BatchLibraryTest, ComparisonOfAFileThatEndsEarlyFails) {
+    // A kernel file claims 4096 bytes and holds fewer: read against itself, both reads end
+    // before the length is reached.
+    const std::string file = "/sys/devices/system/cpu/online";
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << file << " is not there";
+    Check({"a file shorter than its size", nullptr, {"COMPARE_PC_FILES " + file + " " + file}, {},
+           {Err("ERROR: A file changed its size during the comparison !!")}});
+}
+
+// One image through the flash procedure: announced, sent in one piece, installed.
+std::vector<Bytes> Flashed(uint8_t type, const Bytes& image) {
+    return {Frame(2, 0x82, type, Le32(static_cast<uint32_t>(image.size()))), Frame(2, 0x83, type, image),
+            Frame(2, 0x84, type)};
+}
+std::vector<Bytes> Join(std::vector<std::vector<Bytes>> parts) {
+    std::vector<Bytes> all;
+    for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+TEST_F(BatchLibraryTest, FlashImages) {
+    const Bytes image = {1, 2, 3, 4, 5};
+    const std::string path = Write("main.bin", cmd2sim::Str(image));
+    const std::string empty = Write("empty.bin", "");
+    auto protect = [](uint8_t type) {
+        return [type](BatchTest& t) { t.Sim().Update([&](sim::Config& c) { c.flashProtected.insert(type); }); };
+    };
+    // The procedure's own lines for one image.
+    auto lines = [&](const std::string& component) {
+        return std::vector<std::string>{"Sending " + path + " as new " + component + " to the projector...",
+                                        "Finished sending " + path + " as new " + component + " to the projector",
+                                        "Finished installing " + path + " as new " + component};
+    };
+    auto join = [](std::vector<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    CheckAll({
+        {"by type name and by keyword", nullptr,
+         {"FLASH PROC_FPGA_CODE " + path, "FLASH_DSP_DIAG_APP " + path},
+         Join({Flashed(0x13, image), Flashed(0x12, image)}),
+         join({lines("Processor Board FPGA Code"), lines("DSP Diagnostic App")})},
+        {"a modular formatter in all three colours, red first", nullptr,
+         {"FLASH_MODULAR_FORMATTER_CONFIG " + path},
+         Join({Flashed(0x41, image), Flashed(0x46, image), Flashed(0x4B, image)}),
+         join({lines("Modular-Formatter Config Data [RED]"), lines("Modular-Formatter Config Data [GREEN]"),
+               lines("Modular-Formatter Config Data [BLUE]")})},
+        {"green refused: blue never flashed", protect(0x48),
+         {"FLASH_MODULAR_FORMATTER_MAIN " + path},
+         Join({Flashed(0x43, image), {Frame(2, 0x82, 0x48, Le32(5))}}),
+         join({lines("Modular-Formatter Main App [RED]"),
+               {"Sending " + path + " as new Modular-Formatter Main App [GREEN] to the projector...",
+                Err("ERROR: CMD2_FLASH_DATA_TYPE command failed !!"),
+                Err("ERROR: Flash-Modular-Formatter-Main terminated early !!")}})},
+        {"names and files", nullptr,
+         {"FLASH arm_boot_app " + path, "FLASH ARM_BOOT_APP " + Path("none.bin"), "FLASH ARM_BOOT_APP " + empty,
+          "FLASH ARM_BOOT_APP", "FLASH_ARM_BOOT_APP"},
+         {},
+         {Err("ERROR: Unknown flash type !!"), Err("File could not be opened !!"),
+          Err("ERROR: File is empty (0 bytes) -- nothing to install !!"),
+          Err("ERROR: This batch command needs 2 parameters !!  (type, filename)"),
+          Err("ERROR: This batch command needs 1 parameter !!")}},
+    });
+}
+
+TEST_F(BatchLibraryTest, ResetWaitsAndReconnects) {
+    const std::string waiting = "text Waiting for projector reset...\r\n(then attempt reconnect)";
+    auto rebooting = [](BatchTest& t) {
+        t.Sim().Update([](sim::Config& c) { c.resetDelayMs = 100; });
+        g_link.ipAddress = plat::kLoopback;
+        g_link.tcpPort = t.Sim().TcpPort(0);
+    };
+    auto count = [&](const std::string& event) { return std::count(host_.events.begin(), host_.events.end(), event); };
+    const std::vector<std::string> reconnected = {"Ethernet Port 1 Closed", "Ethernet Port 1 Re-Opened"};
+    const std::string reset = "CMD2_SYSTEM_RESET command succeeded (reset takes 3-9 seconds, then system-init starts)";
+
+    host_.events.clear();
+    Check({"refused: no wait", [](BatchTest& t) { t.Sim().Update([](sim::Config& c) { c.resetStatus = 1; }); },
+           {"RESET"}, {Frame(2, 0x91, 0)}, {Err("ERROR: Command failed (1) (CMD2_SYSTEM_RESET) !!")}});
+    EXPECT_EQ(count(waiting), 0);
+
+    host_.events.clear();
+    Check({"accepted: 25 s in quarter seconds, then the link again; RECONNECT alone", rebooting, {"RESET", "RECONNECT"},
+           {Frame(2, 0x91, 0), Frame(4, 0x62, 0x01), Frame(4, 0x62, 0x01)},
+           {reset, reconnected[0], reconnected[1], reconnected[0], reconnected[1]}});
+    EXPECT_EQ(count(waiting), 1);
+    EXPECT_EQ(count("range 100"), 1);
+    EXPECT_EQ(count("pos 99"), 1);
+
+    // STOP during the wait ends it, and the link still comes back before the run ends.
+    host_.events.clear();
+    int pumps = 0;
+    Check({"stopped while waiting",
+           [&](BatchTest& t) {
+               rebooting(t);
+               host_.onPump = [&] {
+                   if (count(waiting) == 1 && ++pumps == 5) state_ = BATCH_STOP;
+               };
+           },
+           {"RESET", "RECONNECT"},
+           {Frame(2, 0x91, 0), Frame(4, 0x62, 0x01)},
+           {reset, reconnected[0], reconnected[1],
+            "****** BATCH-FILE STOPPED BY USER: " + Path("run.bf") + " ******"},
+           2});
+    EXPECT_EQ(count("pos 4"), 1);
+    EXPECT_EQ(count("pos 5"), 0);
+    state_ = BATCH_RUNNING;
+
+    Check({"no projector to reconnect to", [](BatchTest& t) { t.CloseLink(); }, {"RECONNECT"}, {},
+           {Err("Error reconnecting to projector (0)")}});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "resources/kinetra/admin_resources.h"
 #include "resources/kinetra/colour_resources.h"
 #include "resources/kinetra/csc_resources.h"
+#include "resources/kinetra/batchfile_resources.h"
 
 using fw::Kind;
 
@@ -152,6 +153,7 @@ void RegisterKinetraShellResources() {
     RegisterAdminResources();
     RegisterColourResources();
     RegisterCscResources();
+    RegisterBatchfileResources();
     fw::RegisterStringTable(KinetraStringTable());
     fw::RegisterIcons(KinetraIcons());
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "link/link.h"
+#include "linkui/link_ui_host.h"
 #include "platform/file_io.h"
 #include "platform/settings.h"
 #include "resources/kinetra/batchfile_resources.h"
@@ -14,6 +15,24 @@ constexpr size_t kValueMax = 1023;
 constexpr char kPathValue[] = "Path";
 constexpr char kFileValue[] = "File";
 constexpr uint32_t kOpenFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+
+// For the length of a run, the indicators of the batch commands disable no window: the dialog's
+// PAUSE and STOP must stay usable, and the main window stays disabled under the dialog.
+class OwnerlessIndicators {
+public:
+    OwnerlessIndicators() : m_host(dynamic_cast<CLinkUiHost*>(&LinkHost())) {
+        if (m_host == nullptr) return;
+        m_mainWindow = m_host->MainWindow();
+        m_host->SetMainWindow(nullptr);
+    }
+    ~OwnerlessIndicators() {
+        if (m_host != nullptr) m_host->SetMainWindow(m_mainWindow);
+    }
+
+private:
+    CLinkUiHost* m_host;
+    CWnd* m_mainWindow = nullptr;
+};
 
 }  // namespace
 
@@ -120,8 +139,12 @@ void CBatchfileDlg::OnRun() {
     m_runState = BATCH_RUNNING;
     ShowStatus("Running...");
     EnableForRun(false);
-    // Returns when the run has ended; PAUSE and STOP are dispatched from inside it.
-    const int r = processor->Run();
+    int r;
+    {
+        const OwnerlessIndicators ownerless;
+        // Returns when the run has ended; PAUSE and STOP are dispatched from inside it.
+        r = processor->Run();
+    }
     if (r == 0)
         MessageBox("ERROR while processing batch file !!\r\n" + path, "ERROR", MB_OK | MB_ICONSTOP);
     else if (r == 2)

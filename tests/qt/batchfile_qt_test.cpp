@@ -24,15 +24,6 @@ using Texts = std::vector<std::string>;
 
 class BatchfileQtTest : public qttest::KinetraQtTest {
 protected:
-    // Runs `action` in whatever loop is running once `ready` holds, polled on a timer.
-    static void When(std::function<bool()> ready, std::function<void()> action) {
-        QTimer::singleShot(5, [ready, action] {
-            if (ready())
-                action();
-            else
-                When(ready, action);
-        });
-    }
     static CWnd* Dialog() {
         fw::Window* w = fw::ForegroundWindow();
         return w != nullptr && w->templateId == IDD_BATCHFILE && fwqt::WindowOf(w) != nullptr &&

@@ -360,5 +360,21 @@ TEST_F(BatchLibraryTest, ResetWaitsAndReconnects) {
            {Err("Error reconnecting to projector (0)")}});
 }
 
+TEST_F(BatchLibraryTest, ExampleFile) {
+    const std::string path = std::string(LUMORA_BATCH_EXAMPLES) + "/registers_and_versions.bf";
+    EXPECT_EQ(RunBatch(path), 1);
+    const auto l = Lines();
+    EXPECT_EQ(std::count(l.begin(), l.end(),
+                         "Interface FPGA register 0x0020 (addr=0x0080) set to 0x123456AB  "
+                         "(0x12345678 & ~0x000000FF | 0x000000AB)"),
+              1);
+    EXPECT_EQ(std::count(l.begin(), l.end(), "Processor FPGA register address 0x0040 current value is 0x0000BEEF"), 1);
+    EXPECT_EQ(l.back(), "****** END BATCH-FILE: " + path + " ******");
+    for (const std::string& line : l) {
+        if (line.rfind("***BATCH***", 0) == 0) continue;
+        EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
+    }
+}
+
 }  // namespace
 }  // namespace batchtest

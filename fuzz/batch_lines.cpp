@@ -12,6 +12,7 @@
 
 #include "console/batch/batch_processor.h"
 #include "fuzz/fuzz_target.h"
+#include "framework/backend.h"
 #include "fuzz/scripted_link.h"
 #include "link/cmd2_protocol.h"
 
@@ -43,11 +44,20 @@ bool LongDelay(const std::vector<std::string>& tokens) {
     return tokens.size() > 1 && tokens[0] == "DELAY" && std::strtoull(tokens[1].c_str(), nullptr, 10) > 100000;
 }
 
+// The batch file's questions take their default answer, and nothing keeps a record of them.
+class QuietBoxes : public fw::ForwardingBackend {
+public:
+    using fw::ForwardingBackend::ForwardingBackend;
+    int MessageBox(const fw::MessageBoxRequest& r) override { return r.defaultButton; }
+};
+
 }  // namespace
 
 LUMORA_FUZZ_TARGET(batch_lines) {
     if (size < 1) return 0;
     const bool serial = (data[0] & 0x08) != 0;
+    static QuietBoxes boxes(fw::GetBackend());
+    fw::SetBackend(&boxes);
     const uint8_t* text = data + 1;
     const uint8_t* end = data + size;
     const uint8_t* zero = text;

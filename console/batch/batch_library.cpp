@@ -187,6 +187,11 @@ const std::vector<Component> kComponents = {
     {"MODULAR_FORMATTER_SEQUENCES_BLUE", 0x4E},
 };
 
+// The version query of the command library, with the reply held to the four bytes of the
+// version: a shorter one would be judged as build 0 and pass a MAXIMUM_VERSION.
+constexpr Cmd2Op kVersionQuery{.name = "CMD2_VERSION", .cmd2 = CMD2_VERSION, .length = LengthRule::AtLeast,
+                               .lengthValue = 4, .nack = kNackMapStandard};
+
 enum class Compare { AtLeast, AtMost, Equal };
 struct VersionKeyword {
     const char* name;
@@ -385,9 +390,9 @@ int CBatchProcessor::DoVersion(const Tokens& t) {
     uint32_t build = KINETRA_VERSION_BUILD;
     if (component->code != kControlProgram) {
         CCmd2Protocol* lib = Library();
-        uint32_t version = 0;
-        if (lib == nullptr || lib->QueryVersion(component->code, version) != kCmd2Ok) return 0;
-        build = version & 0xFFFF;
+        CProjMsg reply;
+        if (lib == nullptr || lib->Execute(kVersionQuery, component->code, reply) != kCmd2Ok) return 0;
+        build = reply.DataDword(0) & 0xFFFF;
     }
     const bool passes = k.passes == Compare::AtLeast ? build >= wanted
                         : k.passes == Compare::AtMost ? build <= wanted

@@ -192,6 +192,10 @@ TEST_F(BatchLibraryTest, VersionChecksCompareBuildNumbers) {
            {Err(tooOld), Err(tooNew), Err("ERROR: Incorrect Version  !!")}});
     Box(tooOld);
     Check({"the program's own build too old", nullptr, {"MINIMUM_VERSION CONTROL_PROGRAM 93"}, {}, {Err(tooOld)}});
+    // A reply too short for a version is no build 0.
+    Check({"a short version reply", [](BatchTest& t) { t.AnswerOnce(0x62, Frame(5, 0x62, 0x01, {0x10, 0x27})); },
+           {"MAXIMUM_VERSION ARM_MAIN_APP 500"}, {Frame(4, 0x62, 0x01)},
+           {Err("ERROR: Invalid response (CMD2_VERSION) !!")}});
 }
 
 TEST_F(BatchLibraryTest, QuestionsToTheUser) {

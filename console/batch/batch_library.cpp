@@ -271,11 +271,10 @@ int CBatchProcessor::DoFpga(const Tokens& t) {
             AfxMessageBox("Address must be a multiple of 2 !!");
             return 0;
         }
-        // The message holds 16 bits: a larger address would reach another register.
-        if (r > 0xFFFF) {
-            LogLine(LOG_ERROR, StrPrintf("ERROR: Address 0x%X is above 0xFFFF !!", r));
-            return 0;
-        }
+        // The message holds 16 bits of each: a larger address would reach another register, and
+        // a larger value would be written cut while the log showed it whole.
+        if (r > 0xFFFF) return LogLine(LOG_ERROR, StrPrintf("ERROR: Address 0x%X is above 0xFFFF !!", r)), 0;
+        if (k.poke && v > 0xFFFF) return LogLine(LOG_ERROR, StrPrintf("ERROR: Value 0x%X is above 0xFFFF !!", v)), 0;
         prefix = StrPrintf("Processor FPGA register address 0x%04X", r);
     }
     CCmd2Protocol* lib = Library();

@@ -331,7 +331,18 @@ int CBatchProcessor::DoTestPattern(const Tokens& t) {
     const PatternKeyword& k = *Find(kPatternKeywords, t[0]);
     if (k.needs != nullptr && !Needs(t, 1, k.needs)) return 0;
     float frequency = 0;
-    if (k.frequency != 0 && t.size() > static_cast<size_t>(k.frequency) && !Real(t, k.frequency, &frequency)) return 0;
+    if (k.frequency != 0 && t.size() > static_cast<size_t>(k.frequency)) {
+        if (!Real(t, k.frequency, &frequency)) return 0;
+        // The library refuses these without a word; the run's log must say why the line failed.
+        if (!(frequency >= 0.0f && frequency * 100.0f + 0.5f < 65536.0f))
+            return LogLine(LOG_ERROR, StrPrintf("ERROR: Parameter %d (frequency) must be between 0 and 655.35 !!",
+                                                k.frequency)),
+                   0;
+    }
+    if (k.named && t[1].size() > static_cast<size_t>(kTestPatternNameMax))
+        return LogLine(LOG_ERROR, StrPrintf("ERROR: Test Pattern filename longer than %d characters !!",
+                                            kTestPatternNameMax)),
+               0;
     CCmd2Protocol* lib = Library();
     if (lib == nullptr) return 0;
     const std::unique_ptr<ILinkProgress> progress = LinkHost().ShowProgress();

@@ -142,12 +142,18 @@ TEST_F(BatchLibraryTest, TestPatterns) {
           Frame(2, 0x11, 0x02, Hz(0, "LOGO")), Frame(2, 0x11, 0xFF, Hz(4795)), Frame(2, 0x11, 0x00)},
          std::vector<std::string>(5, "CMD2_TEST_PATTERN_ENABLE command completed")},
         {"parameters", nullptr,
-         {"TEST_PATTERN", "TEST_PATTERN_OVERLAY", "TEST_PATTERN_FREQ", "TEST_PATTERN GRID fast", "TEST_PATTERN_FREQ x1"},
-         {},
+         {"TEST_PATTERN", "TEST_PATTERN_OVERLAY", "TEST_PATTERN_FREQ", "TEST_PATTERN GRID fast", "TEST_PATTERN_FREQ x1",
+          "TEST_PATTERN_FREQ 655.36", "TEST_PATTERN GRID -1", "TEST_PATTERN_OVERLAY " + std::string(119, 'n'),
+          "TEST_PATTERN_FREQ 655.34"},
+         {Frame(2, 0x11, 0xFF, Hz(65534))},
          {Err("ERROR: This batch command needs 1 or 2 parameters !! (Test Pattern filename and optional Frame-Rate)"),
           Err("ERROR: This batch command needs 1 parameter !! (Test Pattern filename)"),
           Err("ERROR: This batch command needs 1 parameter !! (Test Pattern frequency)"),
-          Err("ERROR: Parameter 2 is not a number (fast) !!"), Err("ERROR: Parameter 1 is not a number (x1) !!")}},
+          Err("ERROR: Parameter 2 is not a number (fast) !!"), Err("ERROR: Parameter 1 is not a number (x1) !!"),
+          Err("ERROR: Parameter 1 (frequency) must be between 0 and 655.35 !!"),
+          Err("ERROR: Parameter 2 (frequency) must be between 0 and 655.35 !!"),
+          Err("ERROR: Test Pattern filename longer than 118 characters !!"),
+          "CMD2_TEST_PATTERN_ENABLE command completed"}},
     });
 }
 

@@ -6,8 +6,10 @@
 
 #include "console/batch/batchfile_dlg.h"
 #include "framework/headless/test_driver.h"
+#include "linkui/link_ui_host.h"
 #include "platform/settings.h"
 #include "resources/kinetra/batchfile_resources.h"
+#include "resources/shared/link_ui_resources.h"
 #include "tests/batch/batch_fixture.h"
 
 namespace batchtest {
@@ -33,14 +35,14 @@ protected:
     }
 
     // Opens the dialog as the page does, with path; user plays in it and must close it.
-    int Open(std::string& path, const std::function<void(CWnd&)>& user) {
+    int Open(std::string& path, const std::function<void(CWnd&)>& user, CWnd* parent = nullptr) {
         drv_.OnNextLoop([this, user] {
             CWnd* dlg = drv_.ActiveWindow();
             ASSERT_NE(dlg, nullptr);
             ASSERT_EQ(dlg->GetSafeHwnd()->templateId, IDD_BATCHFILE);
             user(*dlg);
         });
-        return OpenBatchfileDialog(nullptr, path);
+        return OpenBatchfileDialog(parent, path);
     }
     static fw::Window& Ctl(CWnd& dlg, int id) { return *dlg.GetSafeHwnd()->FindChild(id); }
     static std::string Status(CWnd& dlg) { return Ctl(dlg, IDC_BATCH_STATUS).text; }
@@ -202,6 +204,34 @@ TEST_F(BatchfileDlgTest, TheChosenFileIsRememberedAndWinsOverThePagesPath) {
         EXPECT_EQ(Ctl(dlg, IDC_BATCH_PATH).text, Path("kept.bf"));
         drv_.Click(IDCANCEL);
     });
+}
+
+TEST_F(BatchfileDlgTest, TheRunsIndicatorsLeaveTheMainWindowAsTheDialogLeftIt) {
+    // The program's host, its indicators over a main window that the modal dialog disables.
+    RegisterLinkUiResources();
+    CDialog main;
+    ASSERT_TRUE(main.Create(IDD_BATCHFILE, nullptr));
+    CLinkUiHost host(&main);
+    LinkSetHost(&host);
+    std::string path = Batch("delays.bf", {"DELAY 1001", "DELAY 0"});
+    std::vector<std::string> seen;
+    auto look = [&](CWnd& dlg) {
+        const fw::Window* top = fw::ForegroundWindow();
+        seen.push_back(std::string(main.IsWindowEnabled() ? "main enabled" : "main disabled") +
+                       (top == main.GetSafeHwnd() ? ", main in front" : "") +
+                       (dlg.IsWindowEnabled() ? ", dialog enabled" : ", dialog disabled"));
+    };
+    Open(path, [&](CWnd& dlg) {
+        // Runs at the first pump after DELAY 1001, whose indicator has come and gone.
+        main.PostTask([&] { look(dlg); });
+        drv_.Click(IDC_BATCH_RUN);
+        look(dlg);
+        drv_.Click(IDCANCEL);
+    }, &main);
+    LinkSetHost(&host_);
+    EXPECT_EQ(seen, (std::vector<std::string>{"main disabled, dialog enabled", "main disabled, dialog enabled"}));
+    EXPECT_TRUE(main.IsWindowEnabled());
+    main.DestroyWindow();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The keywords that go through the command library and those that work on PC files, each
 // family against the simulator with the exact frames it took, the lines the run logged and the
 // message boxes it showed.
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -383,6 +385,38 @@ TEST_F(BatchLibraryTest, ExampleFile) {
     for (const std::string& line : l) {
         if (line.rfind("***BATCH***", 0) == 0) continue;
         EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
+    }
+}
+
+// lumora-batch over the simulator's second port, its questions answered on standard input.
+TEST_F(BatchLibraryTest, CommandLineRunnerAsksOnTheTerminal) {
+    const std::string path = Batch("ask.bf", {"GET_USER_RESPONSE \"Go on?\"", "INTF_FPGA_POKE 10 1"});
+    struct Run {
+        const char* answer;
+        int exitCode;
+        const char* last;
+    } const runs[] = {
+        {"ok\n", 0, "****** END BATCH-FILE: "},
+        {"no\n", 1, "*** ERROR ***    ****** ERROR PROCESSING BATCH-FILE: "},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.answer);
+        const std::string answers = Write("answers.txt", r.answer);
+        auto quoted = [](const std::string& s) { return "'" + s + "'"; };
+        const std::string command = quoted(LUMORA_BATCH_RUNNER) + " --port " + std::to_string(Sim().TcpPort(1)) +
+                                    " " + quoted(path) + " < " + quoted(answers);
+        FILE* out = popen(command.c_str(), "r");
+        ASSERT_NE(out, nullptr);
+        std::string text;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
+        const int status = pclose(out);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), r.exitCode);
+        EXPECT_NE(text.find("[Kinetra] Go on?\nOK or Cancel? "), std::string::npos) << text;
+        const bool poked = text.find("Interface FPGA register 0x0010 (addr=0x0040) set to 0x00000001") != std::string::npos;
+        EXPECT_EQ(poked, r.exitCode == 0) << text;
+        EXPECT_NE(text.find(std::string(r.last) + path), std::string::npos) << text;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "resources/kinetra/security_resources.h"
 #include "resources/kinetra/reg_batch_resources.h"
 #include "resources/kinetra/server_resources.h"
+#include "resources/kinetra/batchfile_resources.h"
 
 using fw::Kind;
 
@@ -158,6 +159,7 @@ void RegisterKinetraShellResources() {
     RegisterSecurityResources();
     RegisterServerResources();
     RegisterRegBatchResources();
+    RegisterBatchfileResources();
     fw::RegisterStringTable(KinetraStringTable());
     fw::RegisterIcons(KinetraIcons());
 }

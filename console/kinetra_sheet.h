@@ -37,6 +37,7 @@ public:
     CCsc& CscPage() { return m_csc; }
     CFileSys& FileSysPage() { return m_fileSys; }
     CFlash& FlashPage() { return m_flash; }
+    CTest& TestPage() { return m_test; }
     CLinkUiHost& LinkUiHost() { return m_linkHost; }
 
     // Waits that dispatch messages while the sheet stays usable (the Connection page's

@@ -12,6 +12,8 @@
 #include "resources/kinetra/sys_status_resources.h"
 #include "resources/kinetra/admin_resources.h"
 #include "resources/kinetra/colour_resources.h"
+#include "resources/kinetra/test_resources.h"
+#include "resources/kinetra/sequence_sets_resources.h"
 #include "resources/kinetra/csc_resources.h"
 
 using fw::Kind;
@@ -115,7 +117,6 @@ const std::vector<fw::DialogTemplate>& KinetraShellTemplates() {
         // The Connection (119), Sys-Status (5093), File-Sys (106), Flash (120) and CSC pages have files of
         // their own.
         Page(IDD_SYS_CONFIG, "Sys-Config"),
-        Page(IDD_TEST, "Test"),
         Page(IDD_SERVER, "Server"),
         Page(IDD_LUT, "LUT"),
         Page(IDD_SOURCE_SCREEN, "Source/Screen"),
@@ -152,6 +153,8 @@ void RegisterKinetraShellResources() {
     RegisterAdminResources();
     RegisterColourResources();
     RegisterCscResources();
+    RegisterTestResources();
+    RegisterSequenceSetsResources();
     fw::RegisterStringTable(KinetraStringTable());
     fw::RegisterIcons(KinetraIcons());
 }

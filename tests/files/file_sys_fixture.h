@@ -2,10 +2,14 @@
 // Kinetra's main window with the File-Sys page, played through the headless driver, linked to
 // a projector simulator of the test's own over TCP (External Ethernet Port) or the
 // pseudo-terminal (COM1).
+#include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "files/file_sys.h"
+#include "resources/shared/name_entry_resources.h"
 #include "tests/console/proj_comm_fixture.h"
 
 namespace filesystest {
@@ -58,6 +62,76 @@ protected:
         drv.Select(FileSys(), IDC_FS_FILE_LIST, row);
     }
     void SelectDirectoryType(int type) { drv.Select(FileSys(), IDC_FS_DIRECTORY_TYPE, type); }
+};
+
+// One request as the simulator received it.
+struct Sent {
+    int type, cmd2, cmd3;
+    std::string data;
+    bool operator==(const Sent&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Sent& s) {
+    os << "{" << s.type << ", 0x" << std::hex << s.cmd2 << ", 0x" << s.cmd3 << std::dec << ", \"";
+    for (char c : s.data) {
+        if (c >= 0x20 && c < 0x7F) os << c;
+        else os << "\\x" << std::hex << (static_cast<unsigned>(c) & 0xFF) << std::dec;
+    }
+    return os << "\"}";
+}
+
+// The page's commands one by one: the projector filled, the page on its view, and what each
+// command sent, logged and left listed.
+class FileSysCommandTest : public FileSysTest {
+protected:
+    sim::Projector& Open(const std::function<void(sim::ProjectorFs&)>& fill) {
+        sim::Projector& projector = Start();
+        if (fill) fill(*projector.Fs());
+        drv.Click(IDC_EXTERNAL_ETHERNET_PORT);
+        drv.SelectTab(Sheet(), kFileSysTab);
+        Restart();
+        return projector;
+    }
+    void Restart() {
+        ClearLog();
+        sim_->ClearReceived();
+    }
+    void View(int type) {
+        SelectDirectoryType(type);
+        Restart();
+    }
+
+    // The requests since the last Restart; the first is the command.
+    std::vector<Sent> SentRequests() {
+        std::vector<Sent> out;
+        for (const sim::Request& r : sim_->Received())
+            out.push_back({r.frame.type, r.frame.cmd2, r.frame.cmd3, std::string(r.frame.data.begin(), r.frame.data.end())});
+        return out;
+    }
+    std::optional<Sent> Command() {
+        const auto sent = SentRequests();
+        if (sent.empty()) return std::nullopt;
+        return sent.front();
+    }
+    // Whether a listing followed.
+    bool Refreshed() { return CountRequests(0x31) == 1; }
+    Texts Names() {
+        Texts out;
+        for (int i = 0; i < FileList().GetItemCount(); ++i) out.push_back(FileList().GetItemText(i, 0));
+        return out;
+    }
+
+    // The name entry dialog as the user fills it: its prompt and preset are checked; nullopt
+    // cancels.
+    void AnswerName(const std::string& prompt, const std::string& preset, std::optional<std::string> answer) {
+        drv.OnNextLoop([this, prompt, preset, answer] {
+            EXPECT_EQ(drv.FindControl(IDC_NAME_ENTRY_PROMPT)->text, prompt);
+            EXPECT_EQ(drv.FindControl(IDC_NAME_ENTRY_NAME)->text, preset);
+            if (!answer) return drv.Click(IDCANCEL);
+            drv.Type(IDC_NAME_ENTRY_NAME, *answer);
+            drv.Click(IDOK);
+        });
+    }
 };
 
 }  // namespace filesystest

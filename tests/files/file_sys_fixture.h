@@ -4,7 +4,6 @@
 // pseudo-terminal (COM1).
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,21 +63,7 @@ protected:
     void SelectDirectoryType(int type) { drv.Select(FileSys(), IDC_FS_DIRECTORY_TYPE, type); }
 };
 
-// One request as the simulator received it.
-struct Sent {
-    int type, cmd2, cmd3;
-    std::string data;
-    bool operator==(const Sent&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, const Sent& s) {
-    os << "{" << s.type << ", 0x" << std::hex << s.cmd2 << ", 0x" << s.cmd3 << std::dec << ", \"";
-    for (char c : s.data) {
-        if (c >= 0x20 && c < 0x7F) os << c;
-        else os << "\\x" << std::hex << (static_cast<unsigned>(c) & 0xFF) << std::dec;
-    }
-    return os << "\"}";
-}
+using projcommtest::Sent;
 
 // The page's commands one by one: the projector filled, the page on its view, and what each
 // command sent, logged and left listed.
@@ -102,12 +87,7 @@ protected:
     }
 
     // The requests since the last Restart; the first is the command.
-    std::vector<Sent> SentRequests() {
-        std::vector<Sent> out;
-        for (const sim::Request& r : sim_->Received())
-            out.push_back({r.frame.type, r.frame.cmd2, r.frame.cmd3, std::string(r.frame.data.begin(), r.frame.data.end())});
-        return out;
-    }
+    std::vector<Sent> SentRequests() { return projcommtest::SentRequests(*sim_); }
     std::optional<Sent> Command() {
         const auto sent = SentRequests();
         if (sent.empty()) return std::nullopt;

@@ -12,6 +12,8 @@
 #include "resources/kinetra/sys_status_resources.h"
 #include "resources/kinetra/admin_resources.h"
 #include "resources/kinetra/colour_resources.h"
+#include "resources/kinetra/test_resources.h"
+#include "resources/kinetra/sequence_sets_resources.h"
 #include "resources/kinetra/csc_resources.h"
 #include "resources/kinetra/lut_resources.h"
 #include "resources/kinetra/csc_p7_resources.h"
@@ -19,6 +21,7 @@
 #include "resources/kinetra/security_resources.h"
 #include "resources/kinetra/reg_batch_resources.h"
 #include "resources/kinetra/server_resources.h"
+#include "resources/kinetra/batchfile_resources.h"
 
 using fw::Kind;
 
@@ -118,10 +121,9 @@ const std::vector<fw::DialogTemplate>& KinetraShellTemplates() {
              {IDC_ABOUT_VERSION, Kind::Edit, "", {40, 25, 119, 14}, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER},
              {IDOK, Kind::Button, "OK", {178, 7, 50, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
          }},
-        // The Connection (119), Sys-Status (5093), File-Sys (106), Flash (120), CSC, Server, Reg/Batch, LUT
-        // and CSC-P7 pages have files of their own.
+        // The Connection (119), Sys-Status (5093), File-Sys (106), Flash (120), Test, CSC, Server, Reg/Batch,
+        // LUT and CSC-P7 pages have files of their own.
         Page(IDD_SYS_CONFIG, "Sys-Config"),
-        Page(IDD_TEST, "Test"),
         Page(IDD_SOURCE_SCREEN, "Source/Screen"),
     };
     return templates;
@@ -160,6 +162,9 @@ void RegisterKinetraShellResources() {
     RegisterSecurityResources();
     RegisterServerResources();
     RegisterRegBatchResources();
+    RegisterBatchfileResources();
+    RegisterTestResources();
+    RegisterSequenceSetsResources();
     fw::RegisterStringTable(KinetraStringTable());
     fw::RegisterIcons(KinetraIcons());
 }

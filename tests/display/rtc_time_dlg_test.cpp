@@ -11,20 +11,20 @@
 #include "platform/clock.h"
 #include "resources/shared/rtc_time_resources.h"
 #include "simulator/commands_maintenance.h"
-#include "tests/console/proj_comm_fixture.h"
+#include "tests/display/dialog_fixture.h"
 
 namespace {
 
-using projcommtest::Texts;
+using dialogtest::Texts;
 
 // 2009/01/15 05:00:30 UTC.
 constexpr std::time_t kPcTime = 1231995630;
 constexpr int kUserIds[6] = {IDC_RTC_YEAR, IDC_RTC_MONTH, IDC_RTC_DAY, IDC_RTC_HOUR, IDC_RTC_MINUTE, IDC_RTC_SECOND};
 
-class RtcTimeDlgTest : public projcommtest::ProjCommTest {
+class RtcTimeDlgTest : public dialogtest::DialogTest {
 protected:
     void SetUp() override {
-        ProjCommTest::SetUp();
+        DialogTest::SetUp();
         const char* tz = std::getenv("TZ");
         savedTz_ = tz != nullptr ? std::optional<std::string>(tz) : std::nullopt;
         SetZone("XST-3");  // three hours east of UTC, named XST: no zone database needed
@@ -35,55 +35,27 @@ protected:
         if (savedTz_) setenv("TZ", savedTz_->c_str(), 1);
         else unsetenv("TZ");
         tzset();
-        ProjCommTest::TearDown();
+        DialogTest::TearDown();
     }
     static void SetZone(const char* tz) {
         setenv("TZ", tz, 1);
         tzset();
     }
-    // Connected over TCP, the projector's clock at `rtc`, nothing received yet.
+    // Connected over TCP, the projector's clock at `rtc`.
     void Connect(std::array<uint8_t, 7> rtc = {5, 4, 3, 2, 1, 9, 20}) {
-        Start([rtc](sim::Config& c) { c.rtc = rtc; });
-        drv.Click(IDC_EXTERNAL_ETHERNET_PORT);
-        ASSERT_EQ(g_link.linkType, LINK_TCP);
-        sim_->ClearReceived();
-        ClearLog();
+        DialogTest::Connect([rtc](sim::Config& c) { c.rtc = rtc; });
     }
     // The dialog over the sheet; `user` plays in it, then closes it.
     void Open(const std::function<void(CWnd& dlg)>& user) {
         CRtcTimeDlg dlg(&Sheet());
-        drv.OnNextLoop([&] {
-            CWnd* active = drv.ActiveWindow();
-            ASSERT_NE(active, nullptr);
-            ASSERT_EQ(active->GetSafeHwnd()->templateId, IDD_RTC_TIME);
-            user(*active);
-            drv.Click(*active, IDCANCEL);
-        });
-        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        Run(dlg, IDD_RTC_TIME, IDCANCEL, user);
     }
-    static sim::Fault Nack(uint8_t reason) {
-        sim::Fault f;
-        f.kind = sim::Fault::Nack;
-        f.nack0 = reason;
-        return f;
-    }
-    static fw::Window* Ctl(CWnd& dlg, int id) { return dlg.GetSafeHwnd()->FindChild(id); }
     static Texts UserTime(CWnd& dlg) {
         Texts out;
         for (int id : kUserIds) out.push_back(Ctl(dlg, id)->text);
         return out;
     }
-    // The clock requests the simulator took: type and data in decimal.
-    Texts RtcRequests() {
-        Texts out;
-        for (const sim::Request& r : sim_->Received()) {
-            if (r.frame.cmd2 != sim::kCmd2SetRtcTime) continue;
-            std::string s = std::to_string(r.frame.type) + ":" + std::to_string(r.frame.cmd3);
-            for (uint8_t b : r.frame.data) s += " " + std::to_string(b);
-            out.push_back(s);
-        }
-        return out;
-    }
+    Texts RtcRequests() { return Frames(sim::kCmd2SetRtcTime); }
     std::optional<std::string> savedTz_;
 };
 
@@ -172,14 +144,14 @@ TEST_F(RtcTimeDlgTest, UserTimeIsCheckedAgainstItsMonthAndRangesBeforeAnythingIs
 
 TEST_F(RtcTimeDlgTest, AnUnreadableOrRefusingProjectorClockIsToldAndTheRestStillUpdates) {
     Connect();
-    sim_->PushFault(Nack(0x04));
+    sim_->PushFault(Fault(sim::Fault::Nack, 0x04));
     Open([&](CWnd& dlg) {
         EXPECT_EQ(Ctl(dlg, IDC_RTC_PROJECTOR_UTC)->text, "???");
         EXPECT_EQ(Ctl(dlg, IDC_RTC_PC_UTC)->text, "2009/01/15  05:00:30");
         EXPECT_EQ(UserTime(dlg), (Texts{"2009", "1", "15", "5", "0", "30"}));
 
         // The set refused: its box, then the clocks read again.
-        sim_->PushFault(Nack(0x20));
+        sim_->PushFault(Fault(sim::Fault::Nack, 0x20));
         sim_->ClearReceived();
         drv.ExpectMessageBox(Error("Could not set projector RTC date/time !!"));
         drv.Click(dlg, IDC_RTC_SET);

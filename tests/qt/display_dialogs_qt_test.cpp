@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "display/scalar_calibration_dlg.h"
 #include "linkui/rtc_time_dlg.h"
 #include "platform/clock.h"
+#include "resources/kinetra/display_dialogs_resources.h"
 #include "resources/shared/rtc_time_resources.h"
 #include "tests/qt/kinetra_qt_fixture.h"
 #include "tests/qt/layout_check.h"
@@ -21,6 +23,10 @@ using qttest::LayoutFaults;
 
 class DisplayDialogsQtTest : public qttest::KinetraQtTest {
 protected:
+    // The widest texts each dialog shows.
+    void PrepareProjector(sim::Projector& projector) override {
+        projector.Update([](sim::Config& c) { c.scalarCalibration = {1, 0xFFFF, 16568, 0}; });
+    }
     void TearDown() override {
         plat::FixCalendarTime(static_cast<std::time_t>(-1));
         KinetraQtTest::TearDown();
@@ -55,6 +61,19 @@ TEST_F(DisplayDialogsQtTest, RtcTimeDialogIsLaidOutWhole) {
         EXPECT_EQ(Text(shown, IDC_RTC_PROJECTOR_UTC), "2025/06/15  12:30:00");
         EXPECT_EQ(Text(shown, IDC_RTC_PC_UTC), "2009/01/15  05:00:30");
         EXPECT_EQ(Text(shown, IDC_RTC_YEAR), "2009");
+    });
+}
+
+TEST_F(DisplayDialogsQtTest, ScalarCalibrationDialogIsLaidOutWhole) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndOpenTab(0, "Connection"));
+    CScalarCalibrationDlg dlg(sheet_);
+    RunAndLook(dlg, IDD_SCALAR_CALIBRATION, "scalar_calibration.png", IDOK, [](CWnd& shown) {
+        EXPECT_EQ(Text(shown, IDC_SCALAR_H_UP), "0.00002");
+        EXPECT_EQ(Text(shown, IDC_SCALAR_H_DN), "0.99998");
+        EXPECT_EQ(Text(shown, IDC_SCALAR_V_UP), "0.25281");
+        EXPECT_EQ(Text(shown, IDC_SCALAR_V_DN), "1");
+        QLineEdit* e = Widget<QLineEdit>(shown, IDC_SCALAR_V_UP);
+        EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()) + 6, e->width());
     });
 }
 

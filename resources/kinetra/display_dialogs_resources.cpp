@@ -30,7 +30,7 @@ fw::DialogTemplate ScalarCalibrationTemplate() {
 }
 
 fw::DialogTemplate TimersTemplate() {
-    fw::DialogTemplate t{IDD_TIMERS, "Timers", 200, 96, WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, {}};
+    fw::DialogTemplate t{IDD_TIMERS, "Timers", 200, 74, WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, {}};
     auto add = [&](fw::ControlTemplate c) { t.controls.push_back(std::move(c)); };
     add({kLabel, Kind::Static, "Timer:", {10, 10, 40, 8}, 0});
     add({IDC_TIMERS_TIMER, Kind::ComboBox, "", {52, 8, 70, 120}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP});
@@ -38,8 +38,8 @@ fw::DialogTemplate TimersTemplate() {
     add({kLabel, Kind::Static, "Count:", {10, 30, 40, 8}, 0});
     add({IDC_TIMERS_COUNT, Kind::Edit, "", {52, 28, 70, 13}, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER});
     add({IDC_TIMERS_RESET, Kind::Button, "Reset", {132, 28, 50, 14}, WS_TABSTOP});
-    add({IDC_TIMERS_UPDATE, Kind::Button, "Update", {45, 72, 50, 14}, WS_TABSTOP});
-    add({IDCANCEL, Kind::Button, "Close", {105, 72, 50, 14}, WS_TABSTOP});
+    add({IDC_TIMERS_UPDATE, Kind::Button, "Update", {45, 52, 50, 14}, WS_TABSTOP});
+    add({IDCANCEL, Kind::Button, "Close", {105, 52, 50, 14}, WS_TABSTOP});
     return t;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/scalar_calibration_dlg.h"
+#include "display/timers_dlg.h"
 #include "linkui/rtc_time_dlg.h"
 #include "platform/clock.h"
 #include "resources/kinetra/display_dialogs_resources.h"
@@ -25,7 +26,11 @@ class DisplayDialogsQtTest : public qttest::KinetraQtTest {
 protected:
     // The widest texts each dialog shows.
     void PrepareProjector(sim::Projector& projector) override {
-        projector.Update([](sim::Config& c) { c.scalarCalibration = {1, 0xFFFF, 16568, 0}; });
+        projector.Update([](sim::Config& c) {
+            c.scalarCalibration = {1, 0xFFFF, 16568, 0};
+            c.timerStates[0] = 1;
+            c.timerCounts[0] = 0x80000000u;  // -2147483648
+        });
     }
     void TearDown() override {
         plat::FixCalendarTime(static_cast<std::time_t>(-1));
@@ -73,6 +78,16 @@ TEST_F(DisplayDialogsQtTest, ScalarCalibrationDialogIsLaidOutWhole) {
         EXPECT_EQ(Text(shown, IDC_SCALAR_V_UP), "0.25281");
         EXPECT_EQ(Text(shown, IDC_SCALAR_V_DN), "1");
         QLineEdit* e = Widget<QLineEdit>(shown, IDC_SCALAR_V_UP);
+        EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()) + 6, e->width());
+    });
+}
+
+TEST_F(DisplayDialogsQtTest, TimersDialogIsLaidOutWhole) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndOpenTab(0, "Connection"));
+    CTimersDlg dlg(sheet_);
+    RunAndLook(dlg, IDD_TIMERS, "timers.png", IDCANCEL, [](CWnd& shown) {
+        QLineEdit* e = Widget<QLineEdit>(shown, IDC_TIMERS_COUNT);
+        EXPECT_EQ(e->text().toStdString(), "-2147483648");
         EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()) + 6, e->width());
     });
 }

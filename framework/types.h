@@ -168,6 +168,7 @@ enum class Kind {
     IPAddress,    // four fields of 0-255, each may be blank
     DatePicker,   // a calendar date
     TimePicker,   // a time of day
+    WebBrowser,   // a web view: its text is the address it shows
     ScrollBar,    // a stand-alone scroll bar, across or upright (SBS_VERT)
 };
 

@@ -1,6 +1,7 @@
 // The Connection page's administration dialogs on the real widgets against the projector
 // simulator over loopback TCP: each laid out whole with what it read, and a screenshot of each.
 #include <QPushButton>
+#include <QTimer>
 
 #include <filesystem>
 #include <functional>
@@ -27,11 +28,16 @@ protected:
             c.logs[0x10].push_back("2025-06-15 09:12:44 Douser open, show 3 started\r\n");
         });
     }
+    static bool Shown(int templateId) {
+        fw::Window* w = fw::ForegroundWindow();
+        return w != nullptr && w->templateId == templateId && fwqt::WindowOf(w) != nullptr &&
+               fwqt::WindowOf(w)->isVisible();
+    }
     // Clicks the page's button, and in the dialog it opens checks the layout, takes the
     // screenshot and clicks `close`.
     void OpenAndLook(int button, int templateId, const char* shot, int close) {
         bool seen = false;
-        When([templateId] { return DialogShown(templateId); }, [&] {
+        When([templateId] { return Shown(templateId); }, [&] {
             CWnd* dlg = fw::ForegroundWindow()->object;
             EXPECT_EQ(LayoutFaults(*dlg->GetSafeHwnd()), Texts{}) << shot;
             const std::string path = std::string(QT_TEST_OUTPUT_DIR) + "/" + shot;

@@ -85,6 +85,8 @@ protected:
         if (change) change(config);
         sim_ = std::make_unique<sim::Projector>(config);
         ASSERT_TRUE(sim_->Start());
+        log_.rows.clear();
+        host_.seen.clear();
         g_installerLink.logMessages = false;
         g_installerLink.portName = "External Ethernet Port";
         g_installerLink.logSink = &log_;

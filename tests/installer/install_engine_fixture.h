@@ -79,7 +79,6 @@ protected:
         sim_.reset();
         sim::Config config;
         config.tcpPorts[0] = config.tcpPorts[1] = config.tcpPorts[2] = 0;
-        config.serial = false;
         sim::Stage(config, stage);
         config.resetDelayMs = 100;
         if (change) change(config);

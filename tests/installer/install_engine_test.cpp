@@ -116,6 +116,98 @@ TEST_F(InstallOperationTest, AutoInstallBringsAnOlderProjectorToTheReleaseAndVer
     EXPECT_TRUE(Rows("INFO:  Install").empty());
 }
 
+TEST_F(InstallOperationTest, EachSpecialAndFactoryOperationInstallsItsPartAndPassesItsCheck) {
+    const std::string format =
+        "A Disk-Chip FORMAT will destroy ALL files in the projector file system.\r\nAre you sure you want to continue ??";
+    struct Case {
+        const char* what;
+        int operation;
+        bool formats;
+        std::vector<uint8_t> alreadyNew;  // components at the release before the operation
+        std::vector<int> flashCodes;      // the images installed, in order
+        int resets;
+        std::string startRow;
+    };
+    const std::vector<uint8_t> flashComponents = {0x00, 0x10, 0x12, 0x13};
+    const Case cases[] = {
+        {"cinema boards only", OPERATION_CINEMA_ONLY, false, {}, {0x00, 0x10, 0x12, 0x13}, 1,
+         "INFO:  Start Auto-Install -- Cinema boards only"},
+        {"forced cinema re-install, every image even when current", OPERATION_FORCE_CINEMA_REINSTALL, true,
+         flashComponents, {0x00, 0x10, 0x12, 0x13}, 1, "INFO:  Start Full-Install with Disk-Chip format"},
+        {"file-system install", OPERATION_FILE_SYSTEM_INSTALL, true, flashComponents, {}, 1,
+         "INFO:  Start File-System-Install with Disk-Chip format"},
+        {"factory install of the cinema boards", OPERATION_FACTORY_CINEMA, true, {}, {0x00, 0x10, 0x12, 0x13}, 1,
+         "INFO:  Start Factory-Install (ALL)"},
+        {"factory install of the interface board", OPERATION_FACTORY_INTERFACE, true, {0x10, 0x12, 0x13}, {0x00}, 1,
+         "INFO:  Start Factory-Install for Interface-Board ONLY"},
+        {"factory install of the processor board", OPERATION_FACTORY_PROCESSOR, false, {0x00, 0x01, 0x03},
+         {0x10, 0x12, 0x13}, 1, "INFO:  Start Factory-Install for Processor-Board ONLY"},
+    };
+    WriteCinemaImages();
+    LoadRelease(kCinemaRelease);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartOld([&](sim::Config& config) {
+            for (uint8_t component : c.alreadyNew) config.versions[component] = kNew;
+        });
+        if (c.formats) ExpectQuestion(format, IDOK);
+        ExpectSuccess();
+        EXPECT_EQ(release_->RunOperation(c.operation), 1);
+        drv.Verify();
+        EXPECT_EQ(Count(c.startRow), 1);
+        EXPECT_EQ(Requests(0x81, 0xFF), c.formats ? 1 : 0);
+        std::vector<int> codes;
+        for (const sim::Request& r : sim_->Received())
+            if (r.frame.cmd2 == 0x84) codes.push_back(r.frame.cmd3);
+        EXPECT_EQ(codes, c.flashCodes);
+        EXPECT_EQ(Requests(0x91), c.resets);
+    }
+}
+
+TEST_F(InstallOperationTest, OperationsThatNeedTheProcessorBoardRefuseWithoutItBeforeTouchingAnything) {
+    WriteCinemaImages();
+    LoadRelease(kCinemaRelease);
+    struct Case {
+        const char* what;
+        int operation;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"forced re-install", OPERATION_FORCE_CINEMA_REINSTALL,
+         "Must have full projector commumication for Full-Install !!\r\n(Try using Auto-Install)"},
+        {"processor board only", OPERATION_FACTORY_PROCESSOR,
+         "Must have full projector commumication for Install-Processor-Board-Only !!"},
+        {"verify only", OPERATION_VERIFY_ONLY, "Must have full projector commumication for Verify !!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartOld([](sim::Config& config) { config.versions[0x10] = 0; });  // the DSP does not answer
+        ExpectError(c.box);
+        EXPECT_EQ(release_->RunOperation(c.operation), 0);
+        drv.Verify();
+        EXPECT_EQ(Requests(0x81, 0xFF) + Requests(0x82) + Requests(0x87), 0);
+    }
+}
+
+TEST_F(InstallOperationTest, OnASerialLinkFilesMoveInTheSerialChunks) {
+    WriteFile("files/big.bin", std::vector<uint8_t>(100000, 0x5A));
+    LoadRelease("NEW_RELEASE 8.2.10\nFILE 0 \\big.bin files\\big.bin\nEND_NEW_RELEASE\n");
+    StartOld();
+    CloseLink();
+    const std::string path = sim_->SerialPath();
+    ASSERT_FALSE(path.empty());
+    plat::SetComPathResolver([path](int) { return path; });
+    ASSERT_EQ(1, g_installerLink.serialPort.Open(1, 38400, CSerialPort::ODDPARITY, 8, CSerialPort::ONESTOPBIT,
+                                                 CSerialPort::RTS_CONTROL_HANDSHAKE, true));
+    g_installerLink.linkType = LINK_SERIAL;
+    release_->ReadProjectorState();
+    sim_->ClearReceived();
+    EXPECT_EQ(release_->ExecuteAndVerify(release_->m_installList[0]), 1);
+    EXPECT_EQ(Requests(0x88), 49);
+    EXPECT_EQ(Requests(0x8A), 3125);
+    plat::SetComPathResolver(nullptr);
+}
+
 // Release 8.2.10 for a projector whose cinema boards carry it already: the EFIB's images and
 // the Korrin modular formatters'.
 const char kFormatterRelease[] =

@@ -208,6 +208,65 @@ TEST_F(InstallOperationTest, OnASerialLinkFilesMoveInTheSerialChunks) {
     plat::SetComPathResolver(nullptr);
 }
 
+// Tier-0 boards whose processor board stops answering: the recovery through the earlier
+// interface FPGA. The simulated recovery image brings the DSP back when the boards restart.
+class RecoveryTest : public InstallOperationTest {
+protected:
+    void SetUp() override {
+        InstallOperationTest::SetUp();
+        WriteCinemaImages();
+        WriteImage("images/intf_fpga0.bin", 0x03, kNew, 40000);
+        std::string release = kCinemaRelease;
+        auto replace = [&](const std::string& from, const std::string& to) { release.replace(release.find(from), from.size(), to); };
+        replace("VERSION INTF_FPGA_1 8.2.10", "VERSION INTF_FPGA_0 8.2.10");
+        replace("EXECUTABLE_FILE INTF_FPGA_1 0 \\APPS\\intf_fpga1.bin images\\intf_fpga1.bin",
+                "EXECUTABLE_FILE INTF_FPGA_0 0 \\APPS\\intf_fpga0.bin images\\intf_fpga0.bin");
+        LoadRelease(release);
+    }
+    void StartTier0WithoutDsp() {
+        sim::ProjectorStage stage = OldProjector();
+        stage.interfaceBoard = 0;
+        stage.processorBoard = 0;
+        StartProjector(stage, [](sim::Config& c) {
+            c.versions[0x11] = 0x08010092u;
+            c.versions[0x10] = 0;  // the processor board does not answer
+        });
+    }
+};
+
+TEST_F(RecoveryTest, AProcessorBoardThatDoesNotAnswerAfterTheResetIsRecoveredThroughTheEarlierInterfaceFpga) {
+    WriteImage("RecoveryFiles/Input_Fpga.bin83", 0x10, kOld, 823500);
+    StartTier0WithoutDsp();
+    // The DSP main application of the release is build 10: the protection cannot be read.
+    ExpectQuestion("The Processor board flash protection status cannot be determined\r\n(requires Release 6.1 or "
+                   "later to be installed and running).\r\nThis MAY cause a flash-install operation to fail.  If you "
+                   "have a\r\nTier-0 Pre-Production Processor-board (MSN starting with \"0123\"),\r\npress the "
+                   "\"TEMP UNPROTECT\" button on the Processor-board now to\r\nallow the flash-install operation to "
+                   "succeed.\r\nContinue ?",
+                   IDOK);
+    ExpectSuccess();
+    EXPECT_EQ(release_->RunOperation(OPERATION_CINEMA_ONLY), 1);
+    drv.Verify();
+    EXPECT_EQ(Count("INFO:  Install File: \\Input_Fpga.bin"), 1);
+    // The release's own interface FPGA goes in again after the recovery.
+    EXPECT_EQ(Count("INFO:  Install File: \\APPS\\intf_fpga0.bin"), 2);
+    EXPECT_EQ(Requests(0x91), 3);
+    for (uint8_t component : {0x00, 0x01, 0x03, 0x10, 0x11, 0x12, 0x13}) EXPECT_EQ(Version(component), kNew) << int(component);
+}
+
+TEST_F(RecoveryTest, WithoutTheRecoveryImageTheUserIsAskedAndMayAbort) {
+    StartTier0WithoutDsp();
+    drv.ExpectMessageBox({"Release 5.1 Interface-FPGA not found in current release directory.\r\nThis is needed to "
+                          "attempt recovery of communication to the Processor-board.\r\nPress OK to select this file "
+                          "manually, or Cancel to abort installation.",
+                          {}, fw::Icon::Question, fw::Buttons::OkCancel, IDCANCEL, nullptr},
+                         IDCANCEL);
+    EXPECT_EQ(release_->RunOperation(OPERATION_CINEMA_ONLY), 0);
+    drv.Verify();
+    EXPECT_EQ(Count("ERROR: Auto-Install-Cinema: Release 5.1 Interface-FPGA not found in current release directory."), 1);
+    EXPECT_EQ(Count("INFO:  User aborted operation."), 1);
+}
+
 // Release 8.2.10 for a projector whose cinema boards carry it already: the EFIB's images and
 // the Korrin modular formatters'.
 const char kFormatterRelease[] =

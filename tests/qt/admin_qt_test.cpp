@@ -28,17 +28,6 @@ protected:
             c.logs[0x10].push_back("2025-06-15 09:12:44 Douser open, show 3 started\r\n");
         });
     }
-    // Runs `action` in whatever loop is running once `ready` holds. Retried on a timer: a
-    // task that posts itself again would keep a loop that pumps until nothing waits (the
-    // progress indicator's) from ever returning.
-    static void When(std::function<bool()> ready, std::function<void()> action) {
-        QTimer::singleShot(5, [ready, action] {
-            if (ready())
-                action();
-            else
-                When(ready, action);
-        });
-    }
     static bool Shown(int templateId) {
         fw::Window* w = fw::ForegroundWindow();
         return w != nullptr && w->templateId == templateId && fwqt::WindowOf(w) != nullptr &&

@@ -327,6 +327,12 @@ TEST_F(FormatterInstallTest, ASilentColourIsAskedAboutOnceAndOnlyTheAnsweringFor
     EXPECT_EQ(Version(sim::ModularComponent(1, 3)), 0u);
     EXPECT_EQ(Count("INFO:  User agreed to update only communicating formatters."), 1);
     EXPECT_EQ(Requests(0x91), 1);
+
+    // An image for the silent colour is not reported as installed.
+    sim_->ClearReceived();
+    EXPECT_EQ(release_->TransferFlash(0x45, "images\\korrin_boot.bin"), -1);
+    EXPECT_EQ(Count("ERROR: No Communication -- Not Installing Flash: Modular-Formatter Boot App [GREEN]"), 1);
+    EXPECT_EQ(Requests(0x82), 0);
 }
 
 TEST_F(FormatterInstallTest, FormattersAllInBootModeAreInstalledAsTheTypeTheUserNames) {

@@ -486,6 +486,24 @@ TEST_F(InstallOperationTest, AnInstallStoppedInTheCinemaPartLeavesNoCheckpoint) 
     EXPECT_EQ(Count("INFO:  Start Auto-Install"), 1);
 }
 
+TEST_F(FormatterInstallTest, ACinemaReleaseThatCannotBeToldIsLeftToTheUser) {
+    // No VERSION lines for the cinema boards: their release cannot be determined.
+    std::string release = kFormatterRelease;
+    for (const char* line : {"VERSION ARM_BOOT_APP 8.2.10\n", "VERSION ARM_MAIN_APP 8.2.10\n", "VERSION INTF_FPGA_1 8.2.10\n",
+                             "VERSION DSP_BOOT_APP 8.2.10\n", "VERSION DSP_DIAG_APP 8.2.10\n", "VERSION DSP_MAIN_APP 8.2.10\n",
+                             "VERSION PROC_FPGA_0 8.2.10\n", "VERSION ADC_MCU 8.2.10\n"})
+        release.erase(release.find(line), std::string(line).size());
+    LoadRelease(release);
+    StartEfib();
+    ExpectQuestion("The Cinema Release cannot be determined.\r\nThis program requires a minimum of Cinema Release 7.2 "
+                   "to install Formatter-Subsystem flash.\r\nDo you still want to continue ??",
+                   IDCANCEL);
+    EXPECT_EQ(release_->RunOperation(OPERATION_FORMATTER_ONLY), 0);
+    drv.Verify();
+    EXPECT_EQ(Count("INFO:  User aborted operation."), 1);
+    EXPECT_EQ(Requests(0x82), 0);
+}
+
 TEST_F(InstallOperationTest, TheGatesRefuseTheReleaseBeforeAnythingIsShownOrInstalled) {
     struct Case {
         const char* what;

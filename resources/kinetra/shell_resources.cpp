@@ -122,9 +122,8 @@ const std::vector<fw::DialogTemplate>& KinetraShellTemplates() {
              {IDOK, Kind::Button, "OK", {178, 7, 50, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
          }},
         // The Connection (119), Sys-Status (5093), File-Sys (106), Flash (120), Test, CSC, Server, Reg/Batch,
-        // LUT and CSC-P7 pages have files of their own.
+        // LUT, Source/Screen and CSC-P7 pages have files of their own.
         Page(IDD_SYS_CONFIG, "Sys-Config"),
-        Page(IDD_SOURCE_SCREEN, "Source/Screen"),
     };
     return templates;
 }

@@ -284,6 +284,16 @@ TEST_F(TestPageTest, ViewPortsGoOutWhenChangedAndFadesOnlyWithinTheirRange) {
     EXPECT_EQ(SentRequests(), (std::vector<Sent>{{4, 0x52, 0, ""}}));
     EXPECT_EQ(Text(IDC_TEST_FADE_B_VALUE), "7");
     EXPECT_TRUE(Log().empty());
+
+    // A fade the projector refuses (status 2) is an invalid acknowledgement in its words.
+    Restart();
+    projector.SetHandler(0x51, [](const sim::Request&, std::vector<sim::Frame>* out) {
+        out->push_back({.type = 3, .cmd2 = 0x51, .cmd3 = 2});
+        return true;
+    });
+    drv.Click(Page(), IDC_TEST_FADE_A_SET);
+    EXPECT_EQ(SentRequests(), (std::vector<Sent>{{2, 0x51, 0, "\x00\x00\xFF"s}}));
+    EXPECT_EQ(Log(), (Texts{"*** ERROR ***    ERROR: Invalid response for CMD2_FADE_A !!"}));
 }
 
 // ---- the self-test dialog -------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "console/batch/batchfile_dlg.h"
 #include "console/bridge_tests.h"
 #include "console/sequence_sets_dlg.h"
 #include "console/tcl/tcl_bridge.h"
@@ -255,13 +256,15 @@ void CRegBatch::OnRunTclScript() {
     g_tclActions.runScript(this);
 }
 
-void CRegBatch::OnBatchFile() {}
+void CRegBatch::OnBatchFile() {
+    UpdateData(false);
+    OpenBatchfileDialog(this, m_batchPath);
+}
+
 void CRegBatch::OnSequenceSets() {
     CSequenceSetsDlg dlg(this);
     dlg.DoModal();
 }
-
-// ---- the bridge tests ---------------------------------------------------------------------------
 
 void CRegBatch::OnConnectAsServer() {
     if (!UpdateData(true)) return;
@@ -277,18 +280,14 @@ void CRegBatch::OnServerSendTestMessage() {
 }
 
 void CRegBatch::OnCommandProjectorConnectAsClient() {
-    if (!UpdateData(true)) {
-        // The box shows what the projector holds, not the click that could not be read.
-        m_projectorConnected = !m_projectorConnected;
-        UpdateData(false);
-        return;
-    }
+    const bool connect = IsDlgButtonChecked(IDC_RB_CONNECT_AS_CLIENT) == BST_CHECKED;
+    if (!UpdateData(true)) return;
     auto* server = dynamic_cast<CIPAddressCtrl*>(GetDlgItem(IDC_RB_CLIENT_SERVER_IP));
     if (server == nullptr) return;
-    m_projectorConnected = BridgeCommandProjectorConnectAsClient(m_projectorConnected != 0, *server,
-                                                                 static_cast<uint16_t>(m_clientPort), m_clientConnection)
-                               ? 1
-                               : 0;
+    m_projectorConnected =
+        BridgeCommandProjectorConnectAsClient(connect, *server, static_cast<uint16_t>(m_clientPort), m_clientConnection)
+            ? 1
+            : 0;
     UpdateData(false);
 }
 

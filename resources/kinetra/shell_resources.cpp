@@ -19,6 +19,7 @@
 #include "resources/kinetra/security_resources.h"
 #include "resources/kinetra/reg_batch_resources.h"
 #include "resources/kinetra/server_resources.h"
+#include "resources/kinetra/batchfile_resources.h"
 
 using fw::Kind;
 
@@ -155,12 +156,13 @@ void RegisterKinetraShellResources() {
     RegisterAdminResources();
     RegisterColourResources();
     RegisterCscResources();
-    RegisterTestResources();
-    RegisterSequenceSetsResources();
     RegisterSpecialStatusResources();
     RegisterSecurityResources();
     RegisterServerResources();
     RegisterRegBatchResources();
+    RegisterBatchfileResources();
+    RegisterTestResources();
+    RegisterSequenceSetsResources();
     fw::RegisterStringTable(KinetraStringTable());
     fw::RegisterIcons(KinetraIcons());
 }

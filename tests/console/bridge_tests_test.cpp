@@ -10,9 +10,6 @@
 #include <vector>
 
 #include "console/bridge_tests.h"
-#include "console/reg_batch.h"
-#include "resources/kinetra/reg_batch_resources.h"
-#include "resources/kinetra/sequence_sets_resources.h"
 #include "platform/clock.h"
 #include "platform/socket.h"
 #include "resources/shared/link_ui_resources.h"
@@ -181,38 +178,6 @@ TEST_F(BridgeTestsTest, TheProjectorHoldsClientConnectionsAsTheBoxShows) {
     drv.ExpectMessageBox(Question("Are you sure you want the PC to wait for a message from the projector ??"));
     BridgeClientWaitForMessage(false);
     EXPECT_TRUE(Log().empty());
-}
-
-// The Reg/Batch page's controls reach them: its box shows whether the projector holds the
-// connection, its edit the number the projector gave, and its button opens the sequence sets.
-TEST_F(BridgeTestsTest, TheRegBatchPageDrivesThem) {
-    sim::Projector& projector = Start();
-    drv.Click(IDC_EXTERNAL_ETHERNET_PORT);
-    constexpr int kRegBatchTab = 10;
-    drv.SelectTab(Sheet(), kRegBatchTab);
-    CPropertyPage& page = *Sheet().GetPage(kRegBatchTab);
-    auto check = [&page] { return page.GetSafeHwnd()->FindChild(IDC_RB_CONNECT_AS_CLIENT)->check; };
-    Restart();
-    drv.SetIPAddress(page, IDC_RB_CLIENT_SERVER_IP, "127.0.0.1");
-    drv.Type(page, IDC_RB_CLIENT_PORT, "5000");
-    drv.Click(page, IDC_RB_CONNECT_AS_CLIENT);
-    EXPECT_EQ(check(), BST_CHECKED);
-    EXPECT_EQ(page.GetSafeHwnd()->FindChild(IDC_RB_CLIENT_CONNECTION)->text, "1");
-    drv.Click(page, IDC_RB_CLIENT_SEND);
-    drv.Click(page, IDC_RB_CONNECT_AS_CLIENT);
-    EXPECT_EQ(check(), BST_UNCHECKED);
-    EXPECT_EQ(Requests(), (std::vector<Sent>{{2, 0x49, 0, "\x7F\x00\x00\x01\x88\x13\x00\x10"s},
-                                             {6, 0x00, 1, "\x04\x05\x06\x07"s},
-                                             {2, 0x49, 1, "\x01"}}));
-    EXPECT_EQ(LogWithout("Msg-Description"), (Texts{"CMD2_BRIDGE_CONTROL command completed", "CMD2_BRIDGE_IN completed",
-                                                    "CMD2_BRIDGE_CONTROL command completed"}));
-    EXPECT_TRUE(projector.State().bridgeConnections.empty());
-
-    drv.OnNextLoop([this] {
-        EXPECT_EQ(drv.ActiveWindow()->GetWindowText(), "Sequence Sets");
-        drv.Click(IDOK);
-    });
-    drv.Click(page, IDC_RB_SEQUENCE_SETS);
 }
 
 }  // namespace

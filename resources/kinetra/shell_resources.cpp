@@ -123,7 +123,6 @@ const std::vector<fw::DialogTemplate>& KinetraShellTemplates() {
         // their own.
         Page(IDD_SYS_CONFIG, "Sys-Config"),
         Page(IDD_LUT, "LUT"),
-        Page(IDD_SOURCE_SCREEN, "Source/Screen"),
         Page(IDD_CSC_P7, "CSC-P7"),
     };
     return templates;

@@ -114,6 +114,13 @@ protected:
     }
     static QWidget* Top(const CWnd& window) { return fwqt::WindowOf(window.GetSafeHwnd()); }
 
+    // Whether the foreground window is the one of that template, and on screen.
+    static bool DialogShown(int templateId) {
+        fw::Window* w = fw::ForegroundWindow();
+        return w != nullptr && w->templateId == templateId && fwqt::WindowOf(w) != nullptr &&
+               fwqt::WindowOf(w)->isVisible();
+    }
+
     // Whether a list view draws a cell's text whole, not cut short with an ellipsis.
     static bool ShowsWhole(const QTableView& view, const QModelIndex& cell) {
         const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;

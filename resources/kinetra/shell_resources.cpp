@@ -13,6 +13,7 @@
 #include "resources/kinetra/admin_resources.h"
 #include "resources/kinetra/colour_resources.h"
 #include "resources/kinetra/csc_resources.h"
+#include "resources/kinetra/sys_config_resources.h"
 
 using fw::Kind;
 
@@ -112,9 +113,8 @@ const std::vector<fw::DialogTemplate>& KinetraShellTemplates() {
              {IDC_ABOUT_VERSION, Kind::Edit, "", {40, 25, 119, 14}, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER},
              {IDOK, Kind::Button, "OK", {178, 7, 50, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
          }},
-        // The Connection (119), Sys-Status (5093), File-Sys (106), Flash (120) and CSC pages have files of
-        // their own.
-        Page(IDD_SYS_CONFIG, "Sys-Config"),
+        // The Connection (119), Sys-Status (5093), File-Sys (106), Flash (120), CSC and Sys-Config pages have
+        // files of their own.
         Page(IDD_TEST, "Test"),
         Page(IDD_SERVER, "Server"),
         Page(IDD_LUT, "LUT"),
@@ -152,6 +152,7 @@ void RegisterKinetraShellResources() {
     RegisterAdminResources();
     RegisterColourResources();
     RegisterCscResources();
+    RegisterSysConfigResources();
     fw::RegisterStringTable(KinetraStringTable());
     fw::RegisterIcons(KinetraIcons());
 }

@@ -3,6 +3,7 @@
 // shows, each setting's exact request and log line, the re-read after a refusal, the faults of
 // the pass (no access, a lost reply with the replies still due, the image filter's refusals),
 // the modular formatter's group and button, the frequency edits and the release gates.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -284,6 +285,126 @@ TEST_F(SysConfigFilterTest, OtherRefusal) {
     Run(0x01, true,
         {"*** ERROR ***    ERROR: NACK message received !! (System Busy)",
          "*** ERROR ***    ERROR: Invalid response for CMD2_IMAGE_FILTER_DISABLE !!"});
+}
+
+}  // namespace
+
+namespace {
+
+// The modular formatter's group by the formatter type: off without a formatter; on but not read
+// for types 4 and 5; read otherwise. Its button needs the six boxes filled by a read.
+TEST_F(SysConfigTest, ModularFormatterGroupFollowsTheFormatterType) {
+    struct Case {
+        uint8_t type;
+        bool enabled;
+        bool read;
+    };
+    for (const Case& c : {Case{0, false, false}, Case{4, true, false}, Case{1, true, true}}) {
+        StartOnPage([&](sim::Config& cfg) {
+            cfg.systemConfig[0x30].value = c.type;
+            cfg.modularFormatter = {0x24, 0x21};
+        });
+        const bool queried = CountRequests(0x94) == 1;
+        EXPECT_EQ(queried, c.read) << int(c.type);
+        EXPECT_EQ(Ctl(IDC_SC_I2C_RED)->Enabled(), c.enabled) << int(c.type);
+        EXPECT_EQ(Ctl(IDC_SC_SET_FORMATTER)->Enabled(), c.read) << int(c.type);
+        Texts boxes;
+        for (int id : {IDC_SC_I2C_RED, IDC_SC_I2C_GREEN, IDC_SC_I2C_BLUE, IDC_SC_HUB_PORT1, IDC_SC_HUB_PORT2,
+                       IDC_SC_HUB_PORT3})
+            boxes.push_back(Shown(id));
+        const Texts expected = c.read ? Texts{"0x34", "0x36", "0x38", "Green", "Green", "Green"} : Texts(6, "");
+        EXPECT_EQ(boxes, expected) << int(c.type);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SysConfigTest, FormatterConfigGoesOutFromTheSixBoxesAndIsReadBack) {
+    StartOnPage([](sim::Config& c) {
+        c.systemConfig[0x30].value = 1;
+        c.modularFormatter = {0x24, 0x21};
+    });
+    ClearAll();
+    drv.Select(IDC_SC_I2C_RED, 3);    // None
+    drv.Select(IDC_SC_HUB_PORT3, 0);  // Blue
+    EXPECT_EQ(Frames(), Texts{});     // nothing until the button
+    drv.Click(IDC_SC_SET_FORMATTER);
+    const Texts frames = Frames();
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[0], "2 94 00 27 01");
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "4 94 00"), 1);
+    EXPECT_EQ(Log(), Texts{"CMD2_MODULAR_FORMATTER_CONFIGURATION command succeeded"});
+    EXPECT_EQ(Shown(IDC_SC_I2C_RED), "None");
+    EXPECT_EQ(Shown(IDC_SC_HUB_PORT3), "Blue");
+}
+
+// A failed read of the configuration leaves the six boxes empty, and nothing can be sent from
+// them: the button stays off.
+TEST_F(SysConfigTest, AFailedFormatterReadKeepsItsButtonOff) {
+    StartOnPage(
+        [](sim::Config& c) {
+            c.systemConfig[0x30].value = 1;
+            c.modularFormatter = {0x24, 0x21};
+        },
+        {Pass(kBeforePortQuery + 16), Nack(0x01)});
+    EXPECT_EQ(Shown(IDC_SC_I2C_RED), "");
+    EXPECT_EQ(Shown(IDC_SC_HUB_PORT1), "");
+    EXPECT_TRUE(Ctl(IDC_SC_I2C_RED)->Enabled());
+    EXPECT_FALSE(Ctl(IDC_SC_SET_FORMATTER)->Enabled());
+    // A configuration whose ports the projector reports out of range is no better.
+    sim_->Update([](sim::Config& c) { c.modularFormatter = {0x24, 0x03}; });
+    drv.SelectTab(0);
+    drv.SelectTab(sysconfigtest::kSysConfigTab);
+    EXPECT_EQ(Shown(IDC_SC_I2C_RED), "0x34");
+    EXPECT_EQ(Shown(IDC_SC_HUB_PORT1), "");
+    EXPECT_FALSE(Ctl(IDC_SC_SET_FORMATTER)->Enabled());
+}
+
+TEST_F(SysConfigTest, ReleaseAndBoardDecideWhatThePageAsksAndShows) {
+    struct Case {
+        uint32_t version;
+        uint8_t fmtBoard;
+        bool offsetQueried;
+        bool armShown;
+        bool formatterShown;
+    };
+    const Case cases[] = {
+        {Release(228), 2, true, false, true},
+        {Release(229), 2, false, false, true},
+        {Release(229, 13), 2, false, true, true},
+        {Release(100, 12), 3, true, false, false},
+    };
+    for (const Case& c : cases) {
+        StartOnPage([&](sim::Config& cfg) {
+            cfg.versions[1] = c.version;
+            cfg.systemConfig[0x20].value = c.fmtBoard;
+        });
+        const std::string what = std::to_string(c.version >> 24) + "." + std::to_string(c.version & 0xFFFF);
+        EXPECT_EQ(CountRequests(0x19) == 1, c.offsetQueried) << what;
+        EXPECT_EQ(Ctl(IDC_SC_ARM_SECURITY)->Visible(), c.armShown) << what;
+        for (int id : {IDC_SC_FORMATTER_GROUP, IDC_SC_I2C_RED, IDC_SC_SET_FORMATTER, IDC_SC_FREQUENCY_OFFSET,
+                       IDC_SC_OFFSET_LABEL})
+            EXPECT_EQ(Ctl(id)->Visible(), c.formatterShown) << what << " " << id;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SysConfigTest, ArmSecurityAsksAndTellsTheOutcome) {
+    StartOnPage([](sim::Config& c) { c.versions[1] = Release(230, 13); });
+    ClearAll();
+    const fw::ExpectedMessageBox question{
+        .text = "You are about to arm the security enclosure\nfor the Interface board in this projector.\n"
+                "If this is your intent, click 'Yes'\notherwise click 'No'",
+        .icon = fw::Icon::Question, .buttons = fw::Buttons::YesNo, .defaultButton = IDNO};
+    drv.ExpectMessageBox(question, IDNO);
+    drv.ExpectMessageBox({.text = "Security enclosure not armed."});
+    drv.Click(IDC_SC_ARM_SECURITY);
+    EXPECT_EQ(Frames(), Texts{});
+    drv.ExpectMessageBox(question, IDYES);
+    drv.ExpectMessageBox({.text = "Security enclosure successfully armed", .icon = fw::Icon::Information});
+    drv.Click(IDC_SC_ARM_SECURITY);
+    EXPECT_EQ(Frames(), Texts{"2 9D 00"});
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ fw::DialogTemplate SysConfigTemplate() {
     int x = 7;
     for (const Button& b : buttons) {
         add({b.id, Kind::Button, b.text, {x, 278, b.width, 14}, kButton});
-        x += b.width + 9;
+        x += b.width + 6;
     }
     return t;
 }
@@ -141,8 +141,8 @@ fw::DialogTemplate ThreeDControlTemplate() {
                           {"L/R Output Reference Phase (degrees):", IDC_3D_PHASE, 70}};
     for (int i = 0; i < 4; ++i) {
         const int y = 146 + 17 * i;
-        add({IDC_STATIC, Kind::Static, values[i].label, {7, y + 2, 136, 8}, 0});
-        add({values[i].id, Kind::Edit, "", {146, y, values[i].width, 13},
+        add({IDC_STATIC, Kind::Static, values[i].label, {7, y + 2, 128, 8}, 0});
+        add({values[i].id, Kind::Edit, "", {138, y, values[i].width, 13},
              values[i].id == IDC_3D_ACTUAL_DARK_TIME ? kReadOnly : kValue});
     }
     add({IDOK, Kind::Button, "Update Window", {230, 214, 64, 14}, kButton});
@@ -152,23 +152,23 @@ fw::DialogTemplate ThreeDControlTemplate() {
 
 // The input edges with their macros, the outputs with their states and actions.
 fw::DialogTemplate GpioSetupTemplate() {
-    fw::DialogTemplate t{IDD_GPIO_SETUP, "GPIO Setup", 262, 168, WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, {}};
+    fw::DialogTemplate t{IDD_GPIO_SETUP, "GPIO Setup", 280, 168, WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, {}};
     auto add = [&](fw::ControlTemplate c) { t.controls.push_back(std::move(c)); };
-    add({IDC_STATIC, Kind::GroupBox, "General Purpose Inputs", {7, 4, 248, 52}, 0});
+    add({IDC_STATIC, Kind::GroupBox, "General Purpose Inputs", {7, 4, 266, 52}, 0});
     add({IDC_GPIO_GPI_LIST, Kind::ComboBox, "", {14, 18, 120, 160}, kCombo});
-    add({IDC_GPIO_SELECT_MACRO, Kind::Button, "Select Macro", {180, 17, 68, 14}, kButton});
+    add({IDC_GPIO_SELECT_MACRO, Kind::Button, "Select Macro", {198, 17, 68, 14}, kButton});
     add({IDC_STATIC, Kind::Static, "Macro:", {14, 38, 30, 8}, 0});
-    add({IDC_GPIO_MACRO_NAME, Kind::Edit, "", {46, 36, 202, 13}, kReadOnly});
-    add({IDC_STATIC, Kind::GroupBox, "General Purpose Outputs", {7, 62, 248, 76}, 0});
+    add({IDC_GPIO_MACRO_NAME, Kind::Edit, "", {46, 36, 220, 13}, kReadOnly});
+    add({IDC_STATIC, Kind::GroupBox, "General Purpose Outputs", {7, 62, 266, 76}, 0});
     add({IDC_GPIO_GPO_LIST, Kind::ComboBox, "", {14, 76, 120, 120}, kCombo});
     add({IDC_STATIC, Kind::Static, "State:", {14, 96, 30, 8}, 0});
     add({IDC_GPIO_STATE, Kind::Edit, "", {46, 94, 88, 13}, kReadOnly});
-    add({IDC_GPIO_SET_LOW, Kind::Button, "Set Low", {14, 116, 54, 14}, kButton});
-    add({IDC_GPIO_SET_HIGH, Kind::Button, "Set High", {72, 116, 54, 14}, kButton});
-    add({IDC_GPIO_GENERATE_TOGGLE, Kind::Button, "Generate Toggle", {130, 116, 58, 14}, kButton});
-    add({IDC_GPIO_CONTINUOUS_TOGGLE, Kind::Button, "Continuous Toggle", {192, 116, 58, 14}, kButton});
-    add({IDC_GPIO_UPDATE, Kind::Button, "Update", {130, 146, 58, 14}, kButton});
-    add({IDCANCEL, Kind::Button, "Close", {192, 146, 58, 14}, kButton});
+    add({IDC_GPIO_SET_LOW, Kind::Button, "Set Low", {14, 116, 50, 14}, kButton});
+    add({IDC_GPIO_SET_HIGH, Kind::Button, "Set High", {68, 116, 50, 14}, kButton});
+    add({IDC_GPIO_GENERATE_TOGGLE, Kind::Button, "Generate Toggle", {122, 116, 68, 14}, kButton});
+    add({IDC_GPIO_CONTINUOUS_TOGGLE, Kind::Button, "Continuous Toggle", {194, 116, 72, 14}, kButton});
+    add({IDC_GPIO_UPDATE, Kind::Button, "Update", {140, 146, 62, 14}, kButton});
+    add({IDCANCEL, Kind::Button, "Close", {204, 146, 62, 14}, kButton});
     return t;
 }
 

@@ -8,9 +8,12 @@
 
 #include "display/3d_control_dlg.h"
 #include "display/gpio_setup_dlg.h"
+#include "display/scalar_calibration_dlg.h"
+#include "display/timers_dlg.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
 #include "linkui/progress_dlg.h"
+#include "linkui/rtc_time_dlg.h"
 #include "platform/format.h"
 
 namespace {
@@ -576,9 +579,21 @@ void CSysConfig::OnSetFormatterConfig() {
 
 // ---- the dialogs and the security enclosure -------------------------------------------------
 
-void CSysConfig::OnRtcTime() {}
-void CSysConfig::OnScalarCalibration() {}
-void CSysConfig::OnTimers() {}
+// Nothing is read again after these dialogs: none changes what the page shows.
+void CSysConfig::OnRtcTime() {
+    CRtcTimeDlg dlg(this);
+    dlg.DoModal();
+}
+
+void CSysConfig::OnScalarCalibration() {
+    CScalarCalibrationDlg dlg(this);
+    dlg.DoModal();
+}
+
+void CSysConfig::OnTimers() {
+    CTimersDlg dlg(this);
+    dlg.DoModal();
+}
 
 void CSysConfig::On3dControls() {
     C3DControlDlg dlg(this);

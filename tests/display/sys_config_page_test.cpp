@@ -408,3 +408,36 @@ TEST_F(SysConfigTest, ArmSecurityAsksAndTellsTheOutcome) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each dialog button opens its dialog modally over the page; nothing is read afterwards.
+TEST_F(SysConfigTest, EachDialogButtonOpensItsDialog) {
+    StartOnPage([](sim::Config& c) { c.versions[1] = Release(230); });
+    struct Dialog {
+        int button;
+        const char* caption;
+        int close;
+    };
+    const Dialog dialogs[] = {{IDC_SC_RTC_TIME, "RTC Time", IDCANCEL},
+                              {IDC_SC_SCALAR_CALIBRATION, "Scalar Calibration", IDOK},
+                              {IDC_SC_3D_CONTROLS, "3D Control", IDCANCEL},
+                              {IDC_SC_TIMERS, "Timers", IDCANCEL},
+                              {IDC_SC_GPIO, "GPIO Setup", IDCANCEL}};
+    for (const Dialog& d : dialogs) {
+        bool opened = false;
+        drv.OnNextLoop([&] {
+            CWnd* dlg = drv.ActiveWindow();
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(dlg->GetWindowText(), d.caption);
+            opened = true;
+            ClearAll();
+            drv.Click(d.close);
+        });
+        drv.Click(d.button);
+        EXPECT_TRUE(opened) << d.caption;
+        EXPECT_EQ(Frames(), Texts{}) << d.caption;
+    }
+}
+
+}  // namespace

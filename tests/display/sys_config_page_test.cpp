@@ -441,3 +441,33 @@ TEST_F(SysConfigTest, EachDialogButtonOpensItsDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+// Values the projector may hold but the boxes have no row for leave them empty.
+TEST_F(SysConfigTest, ValuesWithoutARowLeaveTheirBoxEmpty) {
+    struct Case {
+        uint8_t twin;
+        uint8_t frameRate;
+        const char* twinShown;
+        const char* frameRateShown;
+    };
+    const Case cases[] = {
+        {3, 0x12, "", ""},  // n 2, m 1
+        {16, 0x61, "Twin: 8 bits/color, Unpacked", "6 : 1"},
+        {19, 0x22, "", "2 : 2"},
+    };
+    for (const Case& c : cases) {
+        StartOnPage([&](sim::Config& cfg) {
+            cfg.displaySettings[sim::kCmd2DviDualTwinSourceTypeAndPacking] = c.twin;
+            cfg.frameRateMultiplication = c.frameRate;
+        });
+        EXPECT_EQ(Shown(IDC_SC_DVI_DUAL_TWIN), c.twinShown) << int(c.twin);
+        EXPECT_EQ(Shown(IDC_SC_FRAME_RATE), c.frameRateShown) << int(c.frameRate);
+        EXPECT_EQ(Log(), Texts{}) << int(c.twin);
+        TearDown();
+        SetUp();
+    }
+}
+
+}  // namespace

@@ -405,6 +405,11 @@ TEST_F(SysConfigTest, ArmSecurityAsksAndTellsTheOutcome) {
     drv.ExpectMessageBox({.text = "Security enclosure successfully armed", .icon = fw::Icon::Information});
     drv.Click(IDC_SC_ARM_SECURITY);
     EXPECT_EQ(Frames(), Texts{"2 9D 00"});
+    sim_->Update([](sim::Config& c) { c.armStatus = 1; });
+    drv.ExpectMessageBox(question, IDYES);
+    drv.ExpectMessageBox({.text = "Security enclosure did NOT arm.\nCheck System Log for reason.",
+                          .icon = fw::Icon::Exclamation});
+    drv.Click(IDC_SC_ARM_SECURITY);
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ constexpr KindDescription kKinds[] = {
     {.kind = Kind::IPAddress, .name = "IP-address control", .focusable = true, .makeObject = Make<CIPAddressCtrl>},
     {.kind = Kind::DatePicker, .name = "date picker", .focusable = true, .makeObject = Make<CDateTimeCtrl>},
     {.kind = Kind::TimePicker, .name = "time picker", .focusable = true, .makeObject = Make<CDateTimeCtrl>},
+    {.kind = Kind::WebBrowser, .name = "web browser", .focusable = true, .makeObject = Make<CWebBrowser2>},
 };
 
 constexpr bool InKindOrder() {

@@ -149,6 +149,7 @@ enum class Kind {
     IPAddress,    // four fields of 0-255, each may be blank
     DatePicker,   // a calendar date
     TimePicker,   // a time of day
+    WebBrowser,   // a web view: its text is the address it shows
 };
 
 const char* KindName(Kind kind);

@@ -94,15 +94,6 @@ protected:
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
     static bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 3000); }
-
-    template <class T = QWidget>
-    static T* Widget(const CWnd& window, int id) {
-        const fw::Window* w = window.GetSafeHwnd();
-        const fw::Window* control = w != nullptr ? w->FindChild(id) : nullptr;
-        return qobject_cast<T*>(fwqt::WidgetOf(control));
-    }
-    static QWidget* Top(const CWnd& window) { return fwqt::WindowOf(window.GetSafeHwnd()); }
-
     // Runs `action` in whatever loop is running once `ready` holds. Retried on a timer: a
     // task that posts itself again would keep a loop that pumps until nothing waits (the
     // progress indicator's) from ever returning.
@@ -114,6 +105,15 @@ protected:
                 When(ready, action);
         });
     }
+
+    template <class T = QWidget>
+    static T* Widget(const CWnd& window, int id) {
+        const fw::Window* w = window.GetSafeHwnd();
+        const fw::Window* control = w != nullptr ? w->FindChild(id) : nullptr;
+        return qobject_cast<T*>(fwqt::WidgetOf(control));
+    }
+    static QWidget* Top(const CWnd& window) { return fwqt::WindowOf(window.GetSafeHwnd()); }
+
     // Whether the foreground window is the one of that template, and on screen.
     static bool DialogShown(int templateId) {
         fw::Window* w = fw::ForegroundWindow();

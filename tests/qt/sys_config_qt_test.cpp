@@ -3,7 +3,6 @@
 // texts its fields take, and a screenshot of each.
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTimer>
 
 #include <filesystem>
 #include <functional>
@@ -64,22 +63,14 @@ protected:
         std::filesystem::remove(path);
         EXPECT_TRUE(Top(wnd)->grab().save(QString::fromStdString(path))) << path;
     }
-    static void When(std::function<bool()> ready, std::function<void()> action) {
-        QTimer::singleShot(5, [ready, action] {
-            if (ready()) action();
-            else When(ready, action);
-        });
-    }
     // Clicks the page's button; in the dialog it opens, once it has read the projector (shown
     // by `read`), checks the layout, takes the screenshot and closes it.
     void OpenAndLook(int button, int templateId, int readId, const char* shot) {
         bool seen = false;
         When(
             [templateId, readId] {
+                if (!DialogShown(templateId)) return false;
                 fw::Window* w = fw::ForegroundWindow();
-                if (w == nullptr || w->templateId != templateId || fwqt::WindowOf(w) == nullptr ||
-                    !fwqt::WindowOf(w)->isVisible())
-                    return false;
                 auto* box = qobject_cast<QComboBox*>(fwqt::WidgetOf(w->FindChild(readId)));
                 return box != nullptr && !box->currentText().isEmpty();
             },

@@ -28,22 +28,8 @@ protected:
         });
         ClearAll();
     }
-    // Opens the dialog; `user` plays in it once it is up, then it is closed.
-    void Open(const std::function<void(CWnd& dlg)>& user) {
-        drv.OnNextLoop([this, user] {
-            CWnd* dlg = drv.ActiveWindow();
-            ASSERT_NE(dlg, nullptr);
-            ASSERT_EQ(dlg->GetSafeHwnd()->templateId, IDD_3D_CONTROL);
-            user(*dlg);
-            drv.Click(IDCANCEL);
-        });
-        drv.Click(IDC_SC_3D_CONTROLS);
-    }
-    static std::string In(CWnd& dlg, int id) {
-        fw::Window* w = dlg.GetSafeHwnd()->FindChild(id);
-        if (w->kind == fw::Kind::ComboBox) return w->curSel >= 0 ? w->items[static_cast<size_t>(w->curSel)] : "";
-        return w->text;
-    }
+    void Open(const std::function<void(CWnd& dlg)>& user) { OpenDialog(IDC_SC_3D_CONTROLS, IDD_3D_CONTROL, user); }
+    static std::string In(CWnd& dlg, int id) { return ShownIn(dlg, id); }
     static Texts Boxes(CWnd& dlg) {
         Texts out;
         for (int id : {IDC_3D_INPUT_REFERENCE, IDC_3D_INPUT_GPI, IDC_3D_DISPLAY_REFERENCE, IDC_3D_DISPLAY_GPI,

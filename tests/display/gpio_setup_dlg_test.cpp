@@ -22,21 +22,8 @@ protected:
         sim_->Fs()->AddNamed(0xA0, "HOUSE_LIGHTS", {'1'});
         ClearAll();
     }
-    void Open(const std::function<void(CWnd& dlg)>& user) {
-        drv.OnNextLoop([this, user] {
-            CWnd* dlg = drv.ActiveWindow();
-            ASSERT_NE(dlg, nullptr);
-            ASSERT_EQ(dlg->GetSafeHwnd()->templateId, IDD_GPIO_SETUP);
-            user(*dlg);
-            drv.Click(IDCANCEL);
-        });
-        drv.Click(IDC_SC_GPIO);
-    }
-    static std::string In(CWnd& dlg, int id) {
-        fw::Window* w = dlg.GetSafeHwnd()->FindChild(id);
-        if (w->kind == fw::Kind::ComboBox) return w->curSel >= 0 ? w->items[static_cast<size_t>(w->curSel)] : "";
-        return w->text;
-    }
+    void Open(const std::function<void(CWnd& dlg)>& user) { OpenDialog(IDC_SC_GPIO, IDD_GPIO_SETUP, user); }
+    static std::string In(CWnd& dlg, int id) { return ShownIn(dlg, id); }
     // Answers the name entry with `name` (nullopt: Cancel) after checking its prompt and preset.
     void AnswerName(const std::string& preset, std::optional<std::string> name) {
         drv.OnNextLoop([this, preset, name] {

@@ -35,11 +35,24 @@ protected:
     }
     CSysConfig& Config() { return g_pKinetraSheet->SysConfigPage(); }
     fw::Window* Ctl(int id) { return Config().GetSafeHwnd()->FindChild(id); }
-    // What a combo box shows (empty: no selection), an edit's text, a check box's state.
-    std::string Shown(int id) {
-        fw::Window* w = Ctl(id);
+    // What a combo box of a window shows (empty: no selection), or an edit's text.
+    static std::string ShownIn(CWnd& wnd, int id) {
+        fw::Window* w = wnd.GetSafeHwnd()->FindChild(id);
         if (w->kind == fw::Kind::ComboBox) return w->curSel >= 0 ? w->items[static_cast<size_t>(w->curSel)] : "";
         return w->text;
+    }
+    std::string Shown(int id) { return ShownIn(Config(), id); }
+    // Clicks the page's `button`; in the dialog it opens (`templateId`) `user` plays, then
+    // `close` is clicked.
+    void OpenDialog(int button, int templateId, const std::function<void(CWnd& dlg)>& user, int close = IDCANCEL) {
+        drv.OnNextLoop([this, templateId, user, close] {
+            CWnd* dlg = drv.ActiveWindow();
+            ASSERT_NE(dlg, nullptr);
+            ASSERT_EQ(dlg->GetSafeHwnd()->templateId, templateId);
+            user(*dlg);
+            drv.Click(close);
+        });
+        drv.Click(button);
     }
     int Checked(int id) { return Ctl(id)->check; }
 

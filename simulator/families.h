@@ -20,6 +20,7 @@ namespace sim {
 
 using CommandFamilies = FamilyList<StatusCommands, PortCommands, LoginCommands, MaintenanceCommands, FileCommands,
                                    SecurityCommands, DisplayCommands, PatternCommands, TimelineCommands,
-                                   InputsCommands, BusCommands, TimersCommands, ActiveFileCommands, BridgeCommands>;
+                                   InputsCommands, BusCommands, ActiveFileCommands, BridgeCommands,
+                                   TimersCommands>;
 
 }  // namespace sim

@@ -123,7 +123,6 @@ const std::vector<fw::DialogTemplate>& KinetraShellTemplates() {
         // The Connection (119), Sys-Status (5093), File-Sys (106), Flash (120), CSC, Server, Reg/Batch and
         // Sys-Config pages have files of their own.
         Page(IDD_LUT, "LUT"),
-        Page(IDD_SOURCE_SCREEN, "Source/Screen"),
         Page(IDD_CSC_P7, "CSC-P7"),
     };
     return templates;

@@ -15,6 +15,19 @@
 
 class CInstallProgressDlg;
 
+// The operations RunOperation takes.
+enum OperationCode {
+    OPERATION_AUTO_INSTALL = 0,
+    OPERATION_CINEMA_ONLY = 1,
+    OPERATION_FORMATTER_ONLY = 2,
+    OPERATION_VERIFY_ONLY = 3,
+    OPERATION_FORCE_CINEMA_REINSTALL = 4,
+    OPERATION_FILE_SYSTEM_INSTALL = 5,
+    OPERATION_FACTORY_CINEMA = 16,
+    OPERATION_FACTORY_INTERFACE = 17,
+    OPERATION_FACTORY_PROCESSOR = 18,
+};
+
 // Component version slots (kVersionSlotCount), indexed as the VERSION keywords of the file name them.
 constexpr int kFirstModularSlot = 32;  // 32 to 43: three formatters x four parts
 constexpr int kModularColours = kColourCount;
@@ -175,6 +188,57 @@ public:
     // One overall step for each command of the install and the cleanup list.
     void SkipCinemaProgress();
 
+    // ---- The projector info in the log
+    // Re-reads the state and logs it with the comparisons and the projector report.
+    void RefreshProjectorInfo();
+    // One plain entry in the log window (a text of several lines becomes one row per line).
+    void AddLogText(const std::string& text);
+
+    // ---- Operations (install_operations.cpp). Codes as OperationCode; 1 succeeded, 0 not,
+    // every failure shown to the user before it returns.
+    int RunOperation(int code);
+
+    // ---- Install steps (install_steps.cpp): 1 success, 0 failure.
+    int ExecuteAndVerify(const CInstallCommand& command);  // on 0 the user has seen a box
+    int ExecuteCommand(const CInstallCommand& command);
+    int VerifyCommand(const CInstallCommand& command, bool mustVerify);
+    int VerifyAllCommands(const CInstallCommandList& list);
+    int InstallDirectory(const CInstallCommand& command);
+    int InstallFile(const CInstallCommand& command);
+    int DeleteProjectorFile(const CInstallCommand& command);
+    int DeleteProjectorDirectory(const CInstallCommand& command);
+    int VerifyDirectory(const CInstallCommand& command);
+    // 1 same; 0 a failure another try may pass (communication, PC file); -1 a definite mismatch.
+    int VerifyFile(const CInstallCommand& command);
+    int CheckFilePresent(const CInstallCommand& command);
+    int VerifyVersionCommand(const CInstallCommand& command, const std::string& subsystem);
+    // The PC file whole, or 0 after its log line; pcPath as the release file gives it.
+    int ReadPcFile(const std::string& pcPath, std::string& data, uint32_t& size);
+    // The file's last-write time in UTC as the 7-byte wire stamp; 0 after its log line.
+    int GetPcFileTime(const std::string& pcPath, uint8_t stamp[7]);
+    // A release file's PC path as this PC's file system takes it: backslashes become slashes,
+    // and a relative path is taken from the release file's folder.
+    std::string PcFilePath(const std::string& pcPath) const;
+
+    // ---- Flash step (install_flash.cpp)
+    // 1 installed or skipped; 0 may pass on a second try; -1 refused or not finished by the
+    // projector; -2 stopped by the protection or by the user.
+    int InstallFlash(const CInstallCommand& command);
+    int TransferFlash(int code, const std::string& pcPath);
+    int VerifyFlashVersion(const CInstallCommand& command);  // 1 current, 0 differs
+    int ReadProcessorFlashProtection();                      // 0 unread, 1 free, 2 protected, 3 unknown
+    int CheckProcessorFlashProtection();                     // 1 go on, 0 stop
+
+    // ---- Cinema boards (install_cinema.cpp) and formatter subsystem (install_formatter.cpp):
+    // 1 success, 0 failure after its messages.
+    int InstallCinemaBoards();
+    int InstallInterfaceBoardOnly();
+    int InstallProcessorBoardOnly();
+    int InstallFileSystem();
+    int ForceCinemaReinstall();
+    int ResetAndReconnect();  // 1 when the projector answers again after the reset
+    int InstallFormatterSubsystem();
+
     // ---- File part (written by ReadFile only)
     std::string m_path;
     SectionState m_state = SECTION_TOP;
@@ -204,6 +268,17 @@ private:
     void FormatComparison(const CReleaseComparison& result, const char* prefix, std::string& text) const;
     int InterfaceFpgaSlot() const;
     int ProcessorFpgaSlot() const;
+    // The install steps' shared parts.
+    bool SkippedInterfaceFpga(const CInstallCommand& command) const;
+    int ExecuteOnce(const CInstallCommand& command, bool& userStopped);
+    int VerifyFlashCommands(int firstType, int lastType);  // 1 when every one is current
+    int FormatOperation(int code);
+    int AutoInstall();
+
+    // A user's Cancel inside the current command's execution: the retry frame ends at once.
+    bool m_userStopped = false;
+    // The recovery of the processor board ran during this cinema-board install.
+    bool m_recoveryDone = false;
 
     Tokens m_tokens;  // the line being parsed, kept for the next line's tokens
     std::unique_ptr<CInstallProgressDlg> m_pProgressDlg;

@@ -107,15 +107,10 @@ protected:
         }));
     }
 
-    static bool TemplateShown(int templateId) {
-        fw::Window* w = fw::ForegroundWindow();
-        return w != nullptr && w->templateId == templateId && fwqt::WindowOf(w) != nullptr &&
-               fwqt::WindowOf(w)->isVisible();
-    }
     // The modal dialog `templateId` once it shows: its layout checked, its screenshot taken
     // (`shot`, beside the test binary), then `close` clicked.
     void LookWhenShown(int templateId, const char* shot, int close, bool& seen) {
-        When([templateId] { return TemplateShown(templateId); }, [&seen, shot, close] {
+        When([templateId] { return DialogShown(templateId); }, [&seen, shot, close] {
             CWnd* dlg = fw::ForegroundWindow()->object;
             EXPECT_EQ(LayoutFaults(*dlg->GetSafeHwnd()), std::vector<std::string>{}) << shot;
             const std::string path = std::string(QT_TEST_OUTPUT_DIR) + "/" + shot;

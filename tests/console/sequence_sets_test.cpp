@@ -110,7 +110,7 @@ TEST_F(SequenceSetsTest, AFailedDescriptorReadLeavesTheLinesBeforeItAndAnError) 
         drv.Click(IDOK);
     });
     // Without a reply to the selection the list is only the error.
-    projector.PushFault({.kind = sim::Fault::Silence});
+    projector.PushFault(sim::Fault());  // silence
     Run([this] {
         EXPECT_EQ(Text(IDC_SEQUENCE_SETS_LIST), "<ERROR>");
         drv.Click(IDOK);

@@ -114,6 +114,13 @@ public:
 class CheckBox final : public Toggle {
 public:
     QWidget* Build(QtBackend::Impl& d, Node& n, QWidget* parent) const override {
+        if (n.w->style & BS_PUSHLIKE) {
+            auto* p = new QPushButton(parent);
+            p->setCheckable(true);
+            p->setAutoDefault(false);
+            ConnectToggles(d, n, p);
+            return p;
+        }
         auto* b = new QCheckBox(parent);
         ConnectToggles(d, n, b);
         return b;

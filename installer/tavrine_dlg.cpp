@@ -271,8 +271,20 @@ void CTavrineDlg::LowerSerialRate() {
     m_baudRateList.SetCurSel(1);  // the list shows the rate the link runs at
 }
 
+// A handler that runs an operation, from its first check to its last step: the reconnect and the
+// operation keep the messages flowing, and nothing else may start from here meanwhile.
+class CTavrineDlg::Busy {
+public:
+    explicit Busy(CTavrineDlg& dlg) : dlg_(dlg) { ++dlg_.m_busy; }
+    ~Busy() { --dlg_.m_busy; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    CTavrineDlg& dlg_;
+};
+
 int CTavrineDlg::RunOperation(int code, bool autoInstall, bool raiseAfter) {
-    ++m_busy;
     EnableWindow(false);
     if (autoInstall) {
         SetForegroundWindow();
@@ -280,38 +292,41 @@ int CTavrineDlg::RunOperation(int code, bool autoInstall, bool raiseAfter) {
     }
     const int result = m_pRelease->RunOperation(code);
     EnableWindow(true);
-    --m_busy;
     if (m_closeRequested) return result;
     if (raiseAfter) SetForegroundWindow();
     RefreshProjectorInfo();
     return result;
 }
 
-void CTavrineDlg::OnStartAutoInstall() {
+void CTavrineDlg::RunButton(void (CTavrineDlg::*body)()) {
     if (m_busy > 0) return;
     CKeepAwake awake;
-    UpdateData(true);
-    if (!RequireLink() || !RequireRelease() || !ReconnectForOperation()) return;
-    LowerSerialRate();
-    RunOperation(OPERATION_AUTO_INSTALL, true, true);
+    {
+        Busy busy(*this);
+        UpdateData(true);
+        (this->*body)();
+    }
     if (m_closeRequested) RequestClose();
 }
 
-void CTavrineDlg::OnSpecialOperations() {
-    if (m_busy > 0) return;
-    CKeepAwake awake;
-    UpdateData(true);
+void CTavrineDlg::OnStartAutoInstall() { RunButton(&CTavrineDlg::AutoInstall); }
+void CTavrineDlg::OnSpecialOperations() { RunButton(&CTavrineDlg::SpecialOperations); }
+void CTavrineDlg::OnFactoryInstallation() { RunButton(&CTavrineDlg::FactoryInstallation); }
+
+void CTavrineDlg::AutoInstall() {
+    if (!RequireLink() || !RequireRelease() || !ReconnectForOperation()) return;
+    LowerSerialRate();
+    RunOperation(OPERATION_AUTO_INSTALL, true, true);
+}
+
+void CTavrineDlg::SpecialOperations() {
     if (!RequireLink() || !RequireRelease()) return;
     CSelectInstallationOperationDlg dlg;
     if (dlg.DoModal() != IDOK || !ReconnectForOperation()) return;
     RunOperation(dlg.m_choice + kOpSpecialBase, false, true);
-    if (m_closeRequested) RequestClose();
 }
 
-void CTavrineDlg::OnFactoryInstallation() {
-    if (m_busy > 0) return;
-    CKeepAwake awake;
-    UpdateData(true);
+void CTavrineDlg::FactoryInstallation() {
     if (!RequireLink()) return;
     while (!m_closeRequested) {
         CFactoryInstallationDlg dlg;
@@ -329,7 +344,6 @@ void CTavrineDlg::OnFactoryInstallation() {
         }
         RefreshProjectorInfo();
     }
-    if (m_closeRequested) RequestClose();
 }
 
 void CTavrineDlg::RunRtcTimeDlg() {

@@ -100,7 +100,12 @@ private:
     void OnHostNameKillFocus();
     void OnProjectorSearch();
 
-    // ---- the operation buttons' checks and run
+    // ---- the operation buttons: each holds the keep-awake and counts as busy throughout
+    class Busy;
+    void RunButton(void (CTavrineDlg::*body)());
+    void AutoInstall();
+    void SpecialOperations();
+    void FactoryInstallation();
     bool RequireLink();
     bool RequireRelease();
     bool ReconnectForOperation();

@@ -121,8 +121,12 @@ int CReleaseInstallation::InstallCinemaBoards() {
         if (!IsFileSystemCommand(c)) continue;
         StepOverall();
         Pause();
-        const bool verified = !IsDeletion(c) && VerifyCommand(c, false) == 1;
-        if (verified) continue;
+        // Deletions always run; they alone do not make the boards reset.
+        if (IsDeletion(c)) {
+            if (ExecuteAndVerify(c) != 1) return Fail(kCinemaCommandFailed);
+            continue;
+        }
+        if (VerifyCommand(c, false) == 1) continue;
         ++count;
         if (ExecuteAndVerify(c) != 1) return Fail(kCinemaCommandFailed);
     }

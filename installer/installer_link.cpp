@@ -320,7 +320,7 @@ int Reconnect(bool keepTrying, int seconds) {
         default: break;
         }
     } else if (was == LINK_TCP) {
-        if (L().connection) L().connection->ResolveHostName();
+        // The address that was connected: a name resolved again might lead to another device.
         switch (OpenTcpLink(L().ipAddress, L().tcpPort, seconds, keepTrying)) {
         case -3: failure = "Projector Login failed !!"; break;
         case -2: failure = L().portName + " is already in use !!"; break;

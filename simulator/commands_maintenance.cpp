@@ -7,6 +7,7 @@
 
 #include "simulator/commands.h"
 #include "simulator/commands_maintenance.h"
+#include "simulator/install_images.h"
 #include "simulator/projector_sim.h"
 
 namespace sim {
@@ -157,6 +158,21 @@ void MaintenanceCommands::Install() {
             return c.resetStatus;
         });
         replies->push_back(SetReply(rq, status));
+        // The boards come back with what was installed: the flash images taken and the
+        // executables in the file system.
+        if (status == kStatusOk) {
+            std::map<uint8_t, uint32_t> carried;
+            {
+                const FsAccess fs = Fs();
+                carried = FileSystemVersions(*fs);
+            }
+            WithState([&](Config& c) {
+                for (const auto& [component, version] : c.stagedVersions) carried[component] = version;
+                c.stagedVersions.clear();
+                for (const auto& [component, version] : carried) c.versions[component] = version;
+                return 0;
+            });
+        }
         // The reply goes out first; then every connection drops.
         if (status == kStatusOk) AfterReply([this, delayMs, acceptAndDrop] { Reboot(delayMs, acceptAndDrop); });
         return true;
@@ -280,6 +296,11 @@ void MaintenanceCommands::Install() {
             if (c.flashInstallStatus != kStatusOk) return c.flashInstallStatus;
             if (c.flashType != rq.cmd3 || c.flashData.size() != c.flashSize) return kStatusRefused;
             c.flashInstalled[rq.cmd3] = c.flashSize;
+            uint8_t component = 0;
+            uint32_t version = 0;
+            // The flash code names the component (and a modular formatter's colour).
+            if (ImageVersion(c.flashData.data(), c.flashData.size(), component, version))
+                c.stagedVersions[rq.cmd3] = version;
             return kStatusOk;
         });
         DelayReplies(ms);

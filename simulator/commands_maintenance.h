@@ -83,6 +83,9 @@ struct MaintenanceState {
     uint8_t flashLoginLevel = 15;
     std::set<uint8_t> flashProtected;
     std::map<uint8_t, uint32_t> flashInstalled;  // flash type -> size
+    // Versions the installed images carry (install_images.h), reported after the next reset
+    // together with those of the executables in the file system.
+    std::map<uint8_t, uint32_t> stagedVersions;
     // A stream broken on purpose: after flashBreak.afterPieces good data messages, every
     // further one gets flashBreak.status (0: no answer at all).
     FsTransferBreak flashBreak;

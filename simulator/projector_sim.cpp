@@ -224,7 +224,7 @@ struct Projector::Impl {
     int TakeStayInBoot(size_t pos);
     std::vector<uint8_t> NextBootAnswer();
 
-    std::optional<Fault> TakeFault();
+    std::optional<Fault> TakeFault(const Frame& request);
     std::vector<OutItem> Shape(const Request& request, std::vector<Frame> replies,
                                const std::optional<Fault>& fault);
 };
@@ -479,9 +479,15 @@ void Projector::Impl::Parse(int ch) {
     }
 }
 
-std::optional<Fault> Projector::Impl::TakeFault() {
+std::optional<Fault> Projector::Impl::TakeFault(const Frame& request) {
     std::lock_guard<std::mutex> lock(mu);
     if (faults.empty()) return std::nullopt;
+    Fault& aimed = faults.front();
+    if (aimed.onlyCmd2 >= 0 && aimed.onlyCmd2 != request.cmd2) return std::nullopt;
+    if (aimed.skip > 0) {
+        --aimed.skip;
+        return std::nullopt;
+    }
     Fault f = faults.front();
     if (faults.front().count > 0 && --faults.front().count == 0) faults.pop_front();
     return f;
@@ -498,7 +504,7 @@ void Projector::Impl::HandleFrame(int ch, Frame frame) {
     }
     receivedCv.notify_all();
 
-    std::optional<Fault> fault = TakeFault();
+    std::optional<Fault> fault = TakeFault(request.frame);
     std::vector<Frame> replies;
     const Frame& f = request.frame;
     replyDelayMs = 0;
@@ -597,6 +603,16 @@ std::vector<Projector::Impl::OutItem> Projector::Impl::Shape(const Request& requ
     case Fault::Drop:
         items.push_back({true, {}, 0});
         break;
+    case Fault::WrongType: {
+        std::vector<uint8_t> all;
+        for (Frame r : replies) {
+            r.type = fault->wrongType;
+            auto b = r.Bytes();
+            all.insert(all.end(), b.begin(), b.end());
+        }
+        if (!all.empty()) items.push_back({false, std::move(all), 0});
+        break;
+    }
     case Fault::OversizeHeader: {
         uint8_t type = replies.empty() ? ReplyType(rq.type) : replies.front().type;
         uint8_t cmd2 = replies.empty() ? rq.cmd2 : replies.front().cmd2;

@@ -66,7 +66,8 @@ struct Fault {
         Nack,           // a NACK (type 1, Cmd2/Cmd3 echoed, L 2) with nack0 and nack1
         Drop,           // the connection is closed instead of replying (serial: nothing is sent
                         // and the input buffered so far is forgotten; the pseudo-terminal stays)
-        OversizeHeader  // a header announcing announcedLength bytes, then trailerBytes zero bytes
+        OversizeHeader, // a header announcing announcedLength bytes, then trailerBytes zero bytes
+        WrongType       // each reply with its type byte replaced by wrongType (checksum still right)
     };
     Kind kind = Silence;
     int count = 1;
@@ -77,6 +78,11 @@ struct Fault {
     uint8_t nack1 = 0;
     uint16_t announcedLength = 0xFFFF;
     int trailerBytes = 0;
+    uint8_t wrongType = 5;
+    // Aim: while this fault is the first one waiting, only requests with this Cmd2 (-1: any)
+    // count, and the first `skip` of them pass untouched; other requests are answered normally.
+    int onlyCmd2 = -1;
+    int skip = 0;
 };
 
 // The projector: where it listens and what it records, and (the bases) the state of every

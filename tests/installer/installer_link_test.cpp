@@ -234,7 +234,7 @@ TEST_F(InstallerLinkTest, ATcpOpenWithoutAnAnswerFailsAndReconnectSaysThePortIsI
     OpenTcp();
     Forget();
     EXPECT_EQ(Reconnect(false, 5), 0);
-    EXPECT_EQ(dialog_.resolves, 1);
+    EXPECT_EQ(dialog_.resolves, 0);  // the address connected, not the name again
     EXPECT_EQ(dialog_.refreshes, 0);
     EXPECT_EQ(host_.seen.back(), "box ERROR: External Ethernet Port is already in use !!");
 }
@@ -287,7 +287,7 @@ TEST_F(InstallerLinkTest, ReconnectReopensTheLinkOrShowsWhyNot) {
         if (c.before) c.before();
         EXPECT_EQ(Reconnect(true, 5), c.result);
         EXPECT_EQ(dialog_.refreshes, c.result);
-        EXPECT_EQ(dialog_.resolves, c.linkType == LINK_TCP ? 1 : 0);
+        EXPECT_EQ(dialog_.resolves, 0);
         const std::string last = host_.seen.empty() ? "" : host_.seen.back();
         EXPECT_EQ(last.rfind("box ", 0) == 0 ? last : "", c.box);
         EXPECT_EQ(g_installerLink.linkType, c.result == 1 ? c.linkType : LINK_NONE);

@@ -5,6 +5,8 @@
 
 #include "installer/test_dialog.h"
 #include "simulator/commands_maintenance.h"
+#include "simulator/install_images.h"
+#include "simulator/installer_demo.h"
 #include "tests/tavrine/tavrine_fixture.h"
 
 namespace {
@@ -242,6 +244,40 @@ TEST_F(TavrineOperationsTest, EndTestLetsTheRunningAttemptFinishThenCloses) {
     EXPECT_TRUE(Logged("INFO:  Reconnect after reset succeeded"));
     EXPECT_EQ(g_installerLink.linkType, LINK_TCP);
     EXPECT_FALSE(dlg.OperationRunning());
+}
+
+}  // namespace
+
+namespace {
+
+using tavtest::TestTavrineDlg;
+
+// The demo of the README: the demo release installs on the demo projector.
+TEST_F(TavrineOperationsTest, TheDemoReleaseInstallsOnTheDemoProjector) {
+    drv.SetIdleTimeout(std::chrono::seconds(60));
+    StartProjector([](sim::Config& c) {
+        sim::StageInstallerDemo(c);
+        c.resetDelayMs = 100;
+        c.longOperationScale = 0.01;
+    });
+    ASSERT_TRUE(sim::WriteInstallerDemoImages(dir_));
+    const std::string release = dir_ + "/demo.lumoracinema";
+    std::filesystem::copy_file(std::string(LUMORA_ROOT_DIR) + "/installer/examples/demo.lumoracinema", release);
+    TestTavrineDlg& dlg = Open();
+    ASSERT_EQ(dlg.OpenReleaseFile(release), 1);
+    drv.SetIPAddress(dlg, IDC_TAVRINE_IP_ADDRESS, Dotted());
+    drv.Click(dlg, IDC_ETHERNET_PORT_RADIO);
+    ASSERT_EQ(g_installerLink.linkType, LINK_TCP);
+    EXPECT_NE(TextOf(IDC_PROJECTOR_INFO).find("Cinema-boards: Release 8.1  (50)"), std::string::npos)
+        << TextOf(IDC_PROJECTOR_INFO);
+
+    drv.ExpectMessageBox(kSuccess);
+    drv.Click(dlg, IDC_START_AUTO_INSTALL);
+    const sim::Config after = sim_->State();
+    for (uint8_t component : {0x00, 0x01, 0x03, 0x10, 0x11, 0x12, 0x13})
+        EXPECT_EQ(after.versions.at(component), 0x0802000Au) << int(component);
+    EXPECT_NE(TextOf(IDC_PROJECTOR_INFO).find("Cinema-boards: Release 8.2  (10)   [Selected Release]"), std::string::npos)
+        << TextOf(IDC_PROJECTOR_INFO);
 }
 
 }  // namespace

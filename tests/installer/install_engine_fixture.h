@@ -79,12 +79,13 @@ protected:
         sim_.reset();
         sim::Config config;
         config.tcpPorts[0] = config.tcpPorts[1] = config.tcpPorts[2] = 0;
-        config.serial = false;
         sim::Stage(config, stage);
         config.resetDelayMs = 100;
         if (change) change(config);
         sim_ = std::make_unique<sim::Projector>(config);
         ASSERT_TRUE(sim_->Start());
+        log_.rows.clear();
+        host_.seen.clear();
         g_installerLink.logMessages = false;
         g_installerLink.portName = "External Ethernet Port";
         g_installerLink.logSink = &log_;

@@ -35,6 +35,7 @@ public:
     CProjComm& ConnectionPage() { return m_projComm; }
     CSysStatus& SysStatusPage() { return m_sysStatus; }
     CCsc& CscPage() { return m_csc; }
+    CSourceScreen& SourceScreenPage() { return m_sourceScreen; }
     CFileSys& FileSysPage() { return m_fileSys; }
     CFlash& FlashPage() { return m_flash; }
     CLinkUiHost& LinkUiHost() { return m_linkHost; }

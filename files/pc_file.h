@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "link/time_stamp.h"
 #include "platform/file_io.h"
 
 namespace pcfile {
@@ -21,9 +22,7 @@ std::string SafeFileName(const std::string& projectorName);
 using plat::FileNamePart;
 using plat::FolderPart;
 
-// Seconds since the epoch as second, minute, hour, day, month (1-12), year within the century
-// and century, in UTC.
-bool StampFromUtc(time_t utc, uint8_t stamp[7]);
+using ::StampFromUtc;
 
 // A file fetched from the projector: written beside its target and renamed over it only once
 // complete, so that a refused or broken transfer leaves an existing file as it was.

@@ -363,6 +363,33 @@ void CSliderCtrl::SetPos(int32_t pos) {
 
 int32_t CSliderCtrl::GetPos() const { return m_ws != nullptr ? m_ws->pos : 0; }
 
+// --- CScrollBar ----------------------------------------------------------------------------
+
+bool CScrollBar::AcceptsKind(Kind kind) const { return kind == Kind::ScrollBar; }
+
+void CScrollBar::SetScrollRange(int32_t minimum, int32_t maximum) {
+    if (m_ws == nullptr) return;
+    m_ws->lower = std::min(minimum, maximum);
+    m_ws->upper = std::max(minimum, maximum);
+    m_ws->pos = std::clamp(m_ws->pos, m_ws->lower, m_ws->upper);
+    fw::Notify(*m_ws, Change::Range);
+}
+
+void CScrollBar::GetScrollRange(int32_t& minimum, int32_t& maximum) const {
+    minimum = m_ws != nullptr ? m_ws->lower : 0;
+    maximum = m_ws != nullptr ? m_ws->upper : 0;
+}
+
+int32_t CScrollBar::SetScrollPos(int32_t pos) {
+    if (m_ws == nullptr) return 0;
+    const int32_t old = m_ws->pos;
+    m_ws->pos = std::clamp(pos, m_ws->lower, m_ws->upper);
+    fw::Notify(*m_ws, Change::Pos);
+    return old;
+}
+
+int32_t CScrollBar::GetScrollPos() const { return m_ws != nullptr ? m_ws->pos : 0; }
+
 // --- CIPAddressCtrl ------------------------------------------------------------------------
 
 bool CIPAddressCtrl::AcceptsKind(Kind kind) const { return kind == Kind::IPAddress; }

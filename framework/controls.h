@@ -125,6 +125,19 @@ protected:
     bool AcceptsKind(fw::Kind kind) const override;
 };
 
+// A stand-alone scroll bar: it reports what the user did (ON_SCROLL, Event::item the SB_* code,
+// Event::pos the thumb's position for SB_THUMBTRACK and SB_THUMBPOSITION), and moves only when
+// the program sets its position.
+class CScrollBar : public CWnd {
+public:
+    void SetScrollRange(int32_t minimum, int32_t maximum);
+    void GetScrollRange(int32_t& minimum, int32_t& maximum) const;
+    int32_t SetScrollPos(int32_t pos);  // kept within the range; returns the old position
+    int32_t GetScrollPos() const;
+protected:
+    bool AcceptsKind(fw::Kind kind) const override;
+};
+
 // The IP-address control: four fields of 0-255, each of which may be blank. Addresses are 32
 // bits with the first field in the high byte.
 class CIPAddressCtrl : public CWnd {

@@ -195,6 +195,8 @@ void Scroll(Window& slider, int pos) {
     SendEvent(*w, EV_SCROLL, -1, w->pos);
 }
 
+void ScrollBarAction(Window& bar, int code, int thumbPos) { SendEvent(bar, EV_SCROLL, code, thumbPos); }
+
 void Close(Window& top) { SendSysCommand(top, SC_CLOSE, 0); }
 
 void SystemCommand(Window& top, unsigned id) { SendSysCommand(top, id, 0); }

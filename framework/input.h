@@ -32,6 +32,9 @@ void Select(Window& control, int index);     // list view row, list box or combo
 void DoubleClick(Window& control, int index);
 // A slider moved to pos; or the user scrolled a multi-line edit so that line pos is at the top.
 void Scroll(Window& slider, int pos);
+// The user acted on a scroll bar: code is an SB_* value, thumbPos the thumb's position for
+// SB_THUMBTRACK and SB_THUMBPOSITION. The bar itself does not move.
+void ScrollBarAction(Window& bar, int code, int thumbPos);
 void Close(Window& top);                      // the close box: SC_CLOSE as a system command
 // An item of the window's system menu (its id as the system command).
 void SystemCommand(Window& top, unsigned id);

@@ -82,6 +82,25 @@ constexpr uint32_t LVS_SORTASCENDING = 1u << 4;  // rows kept in order of their 
 constexpr uint32_t CBS_DROPDOWNLIST = 1u << 0;
 constexpr uint32_t PBS_SMOOTH = 1u << 0;
 constexpr uint32_t TBS_VERT = 1u << 0;
+constexpr uint32_t SBS_VERT = 1u << 0;
+
+// What the user did to a scroll bar (EV_SCROLL of a scroll bar: Event::item). Across, "up" is
+// left and "down" right. The bar does not move by itself: its handler sets the position.
+constexpr int SB_LINEUP = 0;
+constexpr int SB_LINELEFT = 0;
+constexpr int SB_LINEDOWN = 1;
+constexpr int SB_LINERIGHT = 1;
+constexpr int SB_PAGEUP = 2;
+constexpr int SB_PAGELEFT = 2;
+constexpr int SB_PAGEDOWN = 3;
+constexpr int SB_PAGERIGHT = 3;
+constexpr int SB_THUMBPOSITION = 4;  // the thumb let go at Event::pos
+constexpr int SB_THUMBTRACK = 5;     // the thumb dragged to Event::pos
+constexpr int SB_TOP = 6;
+constexpr int SB_LEFT = 6;
+constexpr int SB_BOTTOM = 7;
+constexpr int SB_RIGHT = 7;
+constexpr int SB_ENDSCROLL = 8;
 
 // List-view extended styles, items and columns.
 constexpr uint32_t LVS_EX_FULLROWSELECT = 1u << 0;
@@ -150,6 +169,7 @@ enum class Kind {
     IPAddress,    // four fields of 0-255, each may be blank
     DatePicker,   // a calendar date
     TimePicker,   // a time of day
+    ScrollBar,    // a stand-alone scroll bar, across or upright (SBS_VERT)
 };
 
 const char* KindName(Kind kind);
@@ -163,7 +183,7 @@ enum EventCode {
     EV_EDIT_UPDATE,     // text changed, before it is drawn
     EV_EDIT_CHANGE,     // text changed
     EV_SEL_CHANGE,      // list view, list box, combo box: the user picked an item
-    EV_SCROLL,          // slider moved
+    EV_SCROLL,          // slider moved; scroll bar: the user's action (Event::item, Event::pos)
     EV_SYSCOMMAND,      // top-level windows: a system-menu command (message-map id 0: any command)
     EV_DATETIME_CHANGE, // date or time picker: the user changed the value
     EV_TIMER,           // a window timer elapsed (message-map id 0: any timer; Event::id the timer)

@@ -11,12 +11,13 @@
 #include "simulator/commands_security.h"
 #include "simulator/commands_status.h"
 #include "simulator/commands_timeline.h"
+#include "simulator/commands_timers.h"
 #include "simulator/commands_bus.h"
 
 namespace sim {
 
 using CommandFamilies = FamilyList<StatusCommands, PortCommands, LoginCommands, MaintenanceCommands, FileCommands,
                                    SecurityCommands, DisplayCommands, PatternCommands, TimelineCommands,
-                                   InputsCommands, BusCommands>;
+                                   InputsCommands, BusCommands, TimersCommands>;
 
 }  // namespace sim

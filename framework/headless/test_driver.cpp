@@ -220,6 +220,16 @@ void TestDriver::Scroll(int id, int pos) {
     input::Scroll(*w, pos);
 }
 
+void TestDriver::ScrollBar(int id, int code, int pos) {
+    Window* w = Usable(Find(ForegroundWindow(), id, "scroll"), "scroll");
+    if (w == nullptr) return;
+    if (w->kind != Kind::ScrollBar) {
+        Fail("scroll-bar action on control " + std::to_string(id) + ": a control of kind " + KindName(w->kind));
+        return;
+    }
+    input::ScrollBarAction(*w, code, pos);
+}
+
 void TestDriver::Focus(int id) {
     Window* w = Usable(Find(ForegroundWindow(), id, "focus"), "focus");
     if (w == nullptr) return;

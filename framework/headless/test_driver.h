@@ -73,6 +73,8 @@ public:
     void SelectText(int id, std::string_view itemText);
     void DoubleClick(int id, int index);
     void Scroll(int id, int pos);              // a slider, or a multi-line edit to line pos
+    // A scroll bar's arrow, page area, thumb or end (SB_*); pos: where the thumb is dragged.
+    void ScrollBar(int id, int code, int pos = 0);
     void Focus(int id);                        // click or tab into a control
     // A key (a VK_* code, a capital letter or a digit) pressed where the focus is:
     // PreTranslateMessage first; a key nobody took does what the dialog does with it (Enter:

@@ -118,7 +118,6 @@ const std::vector<fw::DialogTemplate>& KinetraShellTemplates() {
         Page(IDD_TEST, "Test"),
         Page(IDD_SERVER, "Server"),
         Page(IDD_LUT, "LUT"),
-        Page(IDD_SOURCE_SCREEN, "Source/Screen"),
         Page(IDD_CSC_P7, "CSC-P7"),
         Page(IDD_REG_BATCH, "Reg/Batch"),
     };

@@ -1,7 +1,6 @@
 // The Connection page's administration dialogs on the real widgets against the projector
 // simulator over loopback TCP: each laid out whole with what it read, and a screenshot of each.
 #include <QPushButton>
-#include <QTimer>
 
 #include <filesystem>
 #include <functional>
@@ -28,27 +27,11 @@ protected:
             c.logs[0x10].push_back("2025-06-15 09:12:44 Douser open, show 3 started\r\n");
         });
     }
-    // Runs `action` in whatever loop is running once `ready` holds. Retried on a timer: a
-    // task that posts itself again would keep a loop that pumps until nothing waits (the
-    // progress indicator's) from ever returning.
-    static void When(std::function<bool()> ready, std::function<void()> action) {
-        QTimer::singleShot(5, [ready, action] {
-            if (ready())
-                action();
-            else
-                When(ready, action);
-        });
-    }
-    static bool Shown(int templateId) {
-        fw::Window* w = fw::ForegroundWindow();
-        return w != nullptr && w->templateId == templateId && fwqt::WindowOf(w) != nullptr &&
-               fwqt::WindowOf(w)->isVisible();
-    }
     // Clicks the page's button, and in the dialog it opens checks the layout, takes the
     // screenshot and clicks `close`.
     void OpenAndLook(int button, int templateId, const char* shot, int close) {
         bool seen = false;
-        When([templateId] { return Shown(templateId); }, [&] {
+        When([templateId] { return DialogShown(templateId); }, [&] {
             CWnd* dlg = fw::ForegroundWindow()->object;
             EXPECT_EQ(LayoutFaults(*dlg->GetSafeHwnd()), Texts{}) << shot;
             const std::string path = std::string(QT_TEST_OUTPUT_DIR) + "/" + shot;

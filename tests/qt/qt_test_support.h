@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <langinfo.h>
 #include <locale.h>
@@ -101,6 +102,24 @@ protected:
         return qobject_cast<T*>(fwqt::WidgetOf(control));
     }
     static QWidget* Top(const CWnd& window) { return fwqt::WindowOf(window.GetSafeHwnd()); }
+
+    // Runs `action` in whatever loop is running once `ready` holds. Retried on a timer: a
+    // task that posts itself again would keep a loop that pumps until nothing waits (the
+    // progress indicator's) from ever returning.
+    static void When(std::function<bool()> ready, std::function<void()> action) {
+        QTimer::singleShot(5, [ready, action] {
+            if (ready())
+                action();
+            else
+                When(ready, action);
+        });
+    }
+    // Whether the foreground window is the one of that template, and on screen.
+    static bool DialogShown(int templateId) {
+        fw::Window* w = fw::ForegroundWindow();
+        return w != nullptr && w->templateId == templateId && fwqt::WindowOf(w) != nullptr &&
+               fwqt::WindowOf(w)->isVisible();
+    }
 
     // Whether a list view draws a cell's text whole, not cut short with an ellipsis.
     static bool ShowsWhole(const QTableView& view, const QModelIndex& cell) {

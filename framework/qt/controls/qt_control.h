@@ -69,6 +69,7 @@ const ControlAdapter& SliderAdapter();
 const ControlAdapter& IPAddressAdapter();
 const ControlAdapter& DatePickerAdapter();
 const ControlAdapter& TimePickerAdapter();
+const ControlAdapter& ScrollBarAdapter();
 
 // Progress bars and sliders: a position in a range, both the window's.
 template <class RangeWidget>

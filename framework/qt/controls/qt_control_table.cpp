@@ -37,6 +37,7 @@ const ControlAdapter& AdapterOf(fw::Kind kind) {
             {Kind::IPAddress, &IPAddressAdapter()},
             {Kind::DatePicker, &DatePickerAdapter()},
             {Kind::TimePicker, &TimePickerAdapter()},
+            {Kind::ScrollBar, &ScrollBarAdapter()},
         };
         std::vector<const ControlAdapter*> byKind;
         for (const auto& [kind, adapter] : rows) {

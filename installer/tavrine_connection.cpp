@@ -9,6 +9,7 @@
 #include "link/cmd2_protocol.h"
 #include "link/log_levels.h"
 #include "linkui/progress_dlg.h"
+#include "linkui/rtc_time_dlg.h"
 #include "platform/format.h"
 #include "platform/socket.h"
 #include "resources/tavrine/tavrine_resources.h"
@@ -64,6 +65,10 @@ CTavrineDlg::CTavrineDlg(CWnd* parent)
       m_connectionHooks(std::make_unique<TavrineConnection>(*this)),
       m_pProtocol(MakeInstallerLibrary()) {
     g_pCmd2Protocol = m_pProtocol.get();
+    m_runRtcTimeDlg = [this](CWnd* parent) {
+        CRtcTimeDlg dlg(*m_pProtocol, parent);
+        dlg.DoModal();
+    };
     m_hIcon = fw::FindIcon(IDI_TAVRINE_BIG);
     m_hSmallIcon = fw::FindIcon(IDI_TAVRINE_SMALL);
 }

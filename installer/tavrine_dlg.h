@@ -55,8 +55,8 @@ public:
     // system resolver.
     void ResolveHostName();
 
-    // The RTC Time dialog, run modally ("T", "Setup RTC >>" and after a factory install). None
-    // set: nothing is shown.
+    // The RTC Time dialog, run modally ("T", "Setup RTC >>" and after a factory install); tests
+    // put their own.
     std::function<void(CWnd* parent)> m_runRtcTimeDlg;
 
     CInstallLogWindow& LogWindow() { return m_logWindow; }

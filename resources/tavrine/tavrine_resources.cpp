@@ -1,6 +1,7 @@
 #include "resources/tavrine/tavrine_resources.h"
 
 #include "installer/tavrine_version.h"
+#include "resources/shared/rtc_time_resources.h"
 #include "resources/tavrine/checkpoint_resources.h"
 #include "resources/tavrine/install_log_resources.h"
 #include "resources/tavrine/install_progress_resources.h"
@@ -172,6 +173,7 @@ void RegisterTavrineResources() {
     RegisterInstallProgressResources();
     RegisterCheckpointResources();
     RegisterInstallLogResources();
+    RegisterRtcTimeResources();
     fw::RegisterDialogTemplates(TavrineTemplates());
     fw::RegisterStringTable(strings);
     fw::RegisterIcons(icons);

@@ -435,6 +435,20 @@ TEST_F(TavrineDlgTest, ButtonsAndKeysWithoutALinkAskForOne) {
     }
 }
 
+TEST_F(TavrineDlgTest, TheTKeyWithALinkOpensTheRtcTimeDialogOverTheInstallersLibrary) {
+    TestTavrineDlg& dlg = Connected();
+    drv.OnNextLoop([&] {
+        CWnd* rtc = drv.ActiveWindow();
+        ASSERT_NE(rtc, nullptr);
+        EXPECT_EQ(rtc->GetWindowText(), "RTC Time");
+        drv.Click(IDCANCEL);
+    });
+    drv.Focus(IDC_SELECT_RELEASE_FILE);
+    EXPECT_TRUE(dlg.Key('T'));
+    EXPECT_GE(CountRequests(0x64), 1u);  // the dialog read the projector's clock
+    EXPECT_TRUE(drv.MessageBoxes().empty());
+}
+
 TEST_F(TavrineDlgTest, LogMessagesSwitchAddsTheRawLines) {
     TestTavrineDlg& dlg = Connected();
     drv.Click(dlg, IDC_LOG_MESSAGES);

@@ -14,6 +14,12 @@ namespace {
 using tavtest::TestTavrineDlg;
 using tavtest::Texts;
 
+const fw::ExpectedMessageBox kStayInBootProcedure{
+    .text = "This feature is intended to allow recovery from some types of corrupted firmware.\r\n\r\nTurn projector "
+            "power OFF,\r\nSelect the Serial-Port attached to the projector,\r\nTurn projector ON within 20 seconds.",
+    .title = "Stay In Boot-App Procedure",
+    .icon = fw::Icon::Information};
+
 class TavrineDlgTest : public tavtest::TavrineTest {
 protected:
     // A release file in the test's folder.
@@ -290,14 +296,70 @@ TEST_F(TavrineDlgTest, SerialPortConnectsAndTheComListReopensIt) {
 
 TEST_F(TavrineDlgTest, StayInBootAppExplainsItself) {
     TestTavrineDlg& dlg = Open();
-    drv.ExpectMessageBox({.text = "This feature is intended to allow recovery from some types of corrupted "
-                                  "firmware.\r\n\r\nTurn projector power OFF,\r\nSelect the Serial-Port attached to "
-                                  "the projector,\r\nTurn projector ON within 20 seconds.",
-                          .title = "Stay In Boot-App Procedure", .icon = fw::Icon::Information});
+    drv.ExpectMessageBox(kStayInBootProcedure);
     drv.Click(dlg, IDC_STAY_IN_BOOT_APP);
     EXPECT_EQ(Control(IDC_STAY_IN_BOOT_APP)->check, BST_CHECKED);
     drv.Click(dlg, IDC_STAY_IN_BOOT_APP);  // cleared: nothing to say
     EXPECT_EQ(Control(IDC_STAY_IN_BOOT_APP)->check, BST_UNCHECKED);
+}
+
+TEST_F(TavrineDlgTest, StayInBootAppHoldsTheProjectorBeforeTheSerialOpen) {
+    const struct {
+        const char* what;
+        bool inBoot;
+        int linkAfter;
+    } cases[] = {{"in its boot window", true, LINK_SERIAL}, {"not answering the handshake", false, LINK_NONE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CloseLink();
+        dlg_.reset();
+        sim_.reset();
+        TestTavrineDlg& dlg = Start([&](sim::Config& config) { config.inBootApp = c.inBoot; });
+        drv.ExpectMessageBox(kStayInBootProcedure);
+        drv.Click(dlg, IDC_STAY_IN_BOOT_APP);
+        if (c.inBoot)
+            drv.ExpectMessageBox({.text = "Stay In Boot-App succeeded", .title = "SUCCESS", .icon = fw::Icon::Information});
+        else
+            drv.ExpectMessageBox(Error("Stay In Boot-App failed !!"));
+        drv.Click(dlg, IDC_SERIAL_PORT_RADIO);
+        EXPECT_EQ(g_installerLink.linkType, c.linkAfter);
+        EXPECT_EQ(Control(IDC_STAY_IN_BOOT_APP)->check, c.inBoot ? BST_UNCHECKED : BST_CHECKED);
+        EXPECT_EQ(Control(IDC_SERIAL_PORT_RADIO)->check, c.inBoot ? BST_CHECKED : BST_UNCHECKED);
+    }
+}
+
+TEST_F(TavrineDlgTest, ProjectorSearchCopiesTheChosenProjector) {
+    sim::DiscoveryConfig discovery;
+    discovery.port = 0;
+    discovery.entries = {{"hall-3", {127, 0, 0, 3}}, {"hall-4", {127, 0, 0, 4}}};
+    sim::DiscoveryResponder responder(discovery);
+    ASSERT_TRUE(responder.Start());
+    DiscoverySearchParams params;
+    params.port = responder.Port();
+    params.waitMs = 20;
+    params.emptyWaits = 3;
+    CSelectProjectorDlg::SetSearchParams(params);
+    TestTavrineDlg& dlg = Open();
+
+    drv.OnNextLoop([&] {
+        drv.Select(IDC_PROJECTOR_LIST, 1);
+        drv.Click(IDOK);
+    });
+    drv.Click(dlg, IDC_PROJECTOR_SEARCH);
+    uint32_t address = 0;
+    static_cast<CIPAddressCtrl*>(dlg.GetDlgItem(IDC_TAVRINE_IP_ADDRESS))->GetAddress(address);
+    EXPECT_EQ(address, 0x7F000004u);
+    EXPECT_EQ(TextOf(IDC_TAVRINE_HOST_NAME), "hall-4");
+    EXPECT_EQ(Log(), (Texts{"INFO:  Looking for projectors on the local subnet ...", "INFO:  Found hall-3 at 127.  0.  0.  3",
+                            "INFO:  Found hall-4 at 127.  0.  0.  4"}));
+
+    // Cancelled: the fields stay.
+    drv.OnNextLoop([&] {
+        drv.Select(IDC_PROJECTOR_LIST, 0);
+        drv.Click(IDCANCEL);
+    });
+    drv.Click(dlg, IDC_PROJECTOR_SEARCH);
+    EXPECT_EQ(TextOf(IDC_TAVRINE_HOST_NAME), "hall-4");
 }
 
 TEST_F(TavrineDlgTest, HostNamesResolveThroughTheDiscoveryFirst) {

@@ -33,6 +33,20 @@ protected:
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         return WriteFile("staged.lumoracinema", text);
     }
+    // Projectors answering the search on a port of their own, which every search takes from here.
+    static std::unique_ptr<sim::DiscoveryResponder> Answering(std::vector<sim::DiscoveryEntry> entries) {
+        sim::DiscoveryConfig discovery;
+        discovery.port = 0;
+        discovery.entries = std::move(entries);
+        auto responder = std::make_unique<sim::DiscoveryResponder>(discovery);
+        if (!responder->Start()) return nullptr;
+        DiscoverySearchParams params;
+        params.port = responder->Port();
+        params.waitMs = 20;
+        params.emptyWaits = 3;
+        CSelectProjectorDlg::SetSearchParams(params);
+        return responder;
+    }
     static fw::ExpectedFileDialog ReleaseDialog() {
         return {.title = "Lumora Cinema(R) Release Installation File...",
                 .filter = "(*.lumoracinema)|*.lumoracinema||",
@@ -329,16 +343,8 @@ TEST_F(TavrineDlgTest, StayInBootAppHoldsTheProjectorBeforeTheSerialOpen) {
 }
 
 TEST_F(TavrineDlgTest, ProjectorSearchCopiesTheChosenProjector) {
-    sim::DiscoveryConfig discovery;
-    discovery.port = 0;
-    discovery.entries = {{"hall-3", {127, 0, 0, 3}}, {"hall-4", {127, 0, 0, 4}}};
-    sim::DiscoveryResponder responder(discovery);
-    ASSERT_TRUE(responder.Start());
-    DiscoverySearchParams params;
-    params.port = responder.Port();
-    params.waitMs = 20;
-    params.emptyWaits = 3;
-    CSelectProjectorDlg::SetSearchParams(params);
+    const auto responder = Answering({{"hall-3", {127, 0, 0, 3}}, {"hall-4", {127, 0, 0, 4}}});
+    ASSERT_NE(responder, nullptr);
     TestTavrineDlg& dlg = Open();
 
     drv.OnNextLoop([&] {
@@ -363,18 +369,11 @@ TEST_F(TavrineDlgTest, ProjectorSearchCopiesTheChosenProjector) {
 }
 
 TEST_F(TavrineDlgTest, HostNamesResolveThroughTheDiscoveryFirst) {
-    sim::DiscoveryConfig discovery;
-    discovery.port = 0;
     TestTavrineDlg& dlg = Start();
-    discovery.entries = {{"lab-projector", {static_cast<uint8_t>(address_ >> 24), static_cast<uint8_t>(address_ >> 16),
-                                            static_cast<uint8_t>(address_ >> 8), static_cast<uint8_t>(address_)}}};
-    sim::DiscoveryResponder responder(discovery);
-    ASSERT_TRUE(responder.Start());
-    DiscoverySearchParams params;
-    params.port = responder.Port();
-    params.waitMs = 20;
-    params.emptyWaits = 3;
-    CSelectProjectorDlg::SetSearchParams(params);
+    const auto responder = Answering({{"lab-projector", {static_cast<uint8_t>(address_ >> 24),
+                                                         static_cast<uint8_t>(address_ >> 16),
+                                                         static_cast<uint8_t>(address_ >> 8), static_cast<uint8_t>(address_)}}});
+    ASSERT_NE(responder, nullptr);
     drv.SetIPAddress(dlg, IDC_TAVRINE_IP_ADDRESS, "10.1.2.3");
 
     // Enter in the host name: resolved from the discovery, the focus moves to the address.

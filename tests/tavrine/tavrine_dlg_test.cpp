@@ -5,6 +5,7 @@
 
 #include "installer/program_version_info.h"
 #include "installer/release_installation.h"
+#include "installer/tavrine_app.h"
 #include "installer/tavrine_dialogs.h"
 #include "simulator/discovery_responder.h"
 #include "tests/tavrine/tavrine_fixture.h"
@@ -112,6 +113,26 @@ TEST_F(TavrineDlgTest, StartsWithItsTitleDefaultsToolTipsAndAboutBox) {
     });
     drv.ChooseSystemMenu(dlg, IDM_TAVRINE_ABOUT);
     EXPECT_TRUE(drv.MessageBoxes().empty());
+}
+
+TEST_F(TavrineDlgTest, TheProgramRunsItsDialogModallyAndEndsWithIt) {
+    CTavrineApp app;
+    drv.OnNextLoop([&] {
+        CWnd* main = drv.ActiveWindow();
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(main, app.m_pMainWnd);
+        EXPECT_EQ(main->GetWindowText(), "Lumora Cinema(R) Tavrine -- Version 3.01 (28)");
+        drv.PressKey(VK_RETURN);  // taken: the dialog stays
+        EXPECT_EQ(drv.LoopDepth(), 1);
+        drv.Click(IDCANCEL);
+    });
+    EXPECT_FALSE(app.InitInstance());  // no message loop after the dialog
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+
+    fw::SetSocketInitCheck([] { return false; });
+    drv.ExpectMessageBox(Plain("Windows sockets initialization failed."));
+    EXPECT_FALSE(app.InitInstance());
+    fw::SetSocketInitCheck(nullptr);
 }
 
 TEST_F(TavrineDlgTest, VersionRecordReadsTheResourceOnceAndLeavesWhatItLacks) {

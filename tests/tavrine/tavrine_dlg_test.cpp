@@ -282,7 +282,7 @@ TEST_F(TavrineDlgTest, LoginLevelCheckOfEveryConnection) {
     drv.Click(dlg, IDC_ETHERNET_PORT_RADIO);
     EXPECT_EQ(g_installerLink.linkType, LINK_TCP);
     EXPECT_EQ(sim_->State().loginLevel, 4);
-    EXPECT_EQ(CountRequests(0x65) >= 4u, true);  // level, three login steps, level
+    EXPECT_EQ(CountRequests(0x65, 0x10), 1u);  // one login (its first step), no question
 
     // Another projector at the same address (another MAC): asked again; Cancel leaves no link.
     reconnect();
@@ -292,7 +292,7 @@ TEST_F(TavrineDlgTest, LoginLevelCheckOfEveryConnection) {
     drv.ExpectMessageBox(Error("Projector Login failed !!"));
     drv.Click(dlg, IDC_ETHERNET_PORT_RADIO);
     EXPECT_EQ(g_installerLink.linkType, LINK_NONE);
-    EXPECT_TRUE(sim_->State().lastLoginBlock.empty() || sim_->State().loginLevel == 2);
+    EXPECT_EQ(CountRequests(0x65, 0x10), 0u);  // the stored pair never went to it
 
     // A login that leaves the level where upgrades are refused.
     drv.ExpectMessageBox(info);

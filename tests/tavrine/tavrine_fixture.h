@@ -137,9 +137,10 @@ protected:
         for (int i = 0; i < log.GetRowCount(); ++i) out.push_back(log.GetRowEntry(i));
         return out;
     }
-    size_t CountRequests(uint8_t cmd2) {
+    size_t CountRequests(uint8_t cmd2, int cmd3 = -1) {
         size_t n = 0;
-        for (const sim::Request& r : sim_->Received()) n += r.frame.cmd2 == cmd2 ? 1 : 0;
+        for (const sim::Request& r : sim_->Received())
+            n += r.frame.cmd2 == cmd2 && (cmd3 < 0 || r.frame.cmd3 == cmd3) ? 1 : 0;
         return n;
     }
     std::string Dotted() const { return plat::FormatIPv4(address_); }

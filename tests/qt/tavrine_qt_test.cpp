@@ -2,6 +2,9 @@
 // release selected, its small dialogs, the install progress window (not closed by its close box
 // or Esc) and the checkpoint question, each laid out whole, with screenshots for a look.
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -193,6 +196,59 @@ TEST_F(TavrineQtTest, TheSmallDialogsAreLaidOutWhole) {
     EXPECT_FALSE(Widget(formatter, IDC_FORMATTER_SXGA_PLUS)->isVisible());
     EXPECT_TRUE(Widget<QRadioButton>(formatter, IDC_FORMATTER_KORRIN)->isChecked());
     formatter.DestroyWindow();
+}
+
+TEST_F(TavrineQtTest, TheHiddenKeysAreLettersInTheHostNameAndAskForALinkElsewhere) {
+    char tmpl[] = "/tmp/tavrine-qt-keys-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    setenv("LUMORA_SETTINGS_DIR", tmpl, 1);
+    // A host name typed and left is searched for: on loopback only, and briefly.
+    plat::SettingsStore store(kTavrineSettingsProgram);
+    ASSERT_TRUE(store.SetString(kTavrineDiscoveryKey, kDiscoveryBroadcastValue, "127.255.255.255"));
+    ASSERT_EQ(LoadDiscoveryBroadcastAddress(kTavrineSettingsProgram, kTavrineDiscoveryKey), 0x7FFFFFFFu);
+    DiscoverySearchParams params;
+    params.waitMs = 10;
+    params.emptyWaits = 2;
+    CSelectProjectorDlg::SetSearchParams(params);
+    {
+        CTavrineDlg dlg;
+        ASSERT_TRUE(dlg.Create(IDD_TAVRINE_DIALOG));
+        dlg.ShowWindow(SW_SHOW);
+        Settle();
+        std::vector<std::string> boxes;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = Shown<QMessageBox>()) {
+                boxes.push_back(box->text().toStdString());
+                box->done(QMessageBox::Ok);
+            }
+        });
+        closer.start(20);
+
+        auto* log = Widget(dlg, IDC_LOG_MESSAGES);
+        log->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return log->hasFocus(); }));
+        QTest::keyClick(log, Qt::Key_T);
+        ASSERT_TRUE(WaitFor([&] { return !boxes.empty(); }));
+        EXPECT_EQ(boxes, std::vector<std::string>{"Please select a connection to a projector first!!"});
+        QTest::keyClick(log, Qt::Key_Return);  // Enter: the dialog stays
+        Settle();
+        EXPECT_TRUE(Top(dlg)->isVisible());
+
+        auto* host = Widget<QLineEdit>(dlg, IDC_TAVRINE_HOST_NAME);
+        ASSERT_NE(host, nullptr);
+        host->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return host->hasFocus(); }));
+        QTest::keyClicks(host, "ST");
+        EXPECT_EQ(host->text().toStdString(), "ST");
+        EXPECT_EQ(boxes.size(), 1u);
+        closer.stop();
+        dlg.DestroyWindow();
+    }
+    CSelectProjectorDlg::SetSearchParams(DiscoverySearchParams());
+    unsetenv("LUMORA_SETTINGS_DIR");
+    std::error_code ec;
+    std::filesystem::remove_all(tmpl, ec);
 }
 
 }  // namespace

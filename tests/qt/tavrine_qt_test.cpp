@@ -215,15 +215,8 @@ TEST_F(TavrineQtTest, TheHiddenKeysAreLettersInTheHostNameAndAskForALinkElsewher
         ASSERT_TRUE(dlg.Create(IDD_TAVRINE_DIALOG));
         dlg.ShowWindow(SW_SHOW);
         Settle();
-        std::vector<std::string> boxes;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (auto* box = Shown<QMessageBox>()) {
-                boxes.push_back(box->text().toStdString());
-                box->done(QMessageBox::Ok);
-            }
-        });
-        closer.start(20);
+        qttest::BoxCloser closer;
+        std::vector<std::string>& boxes = closer.boxes;
 
         auto* log = Widget(dlg, IDC_LOG_MESSAGES);
         log->setFocus();
@@ -242,7 +235,6 @@ TEST_F(TavrineQtTest, TheHiddenKeysAreLettersInTheHostNameAndAskForALinkElsewher
         QTest::keyClicks(host, "ST");
         EXPECT_EQ(host->text().toStdString(), "ST");
         EXPECT_EQ(boxes.size(), 1u);
-        closer.stop();
         dlg.DestroyWindow();
     }
     CSelectProjectorDlg::SetSearchParams(DiscoverySearchParams());

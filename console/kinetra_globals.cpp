@@ -11,3 +11,11 @@ std::string g_rememberedUserId;
 std::string g_rememberedPassword;
 
 CProjMsg g_tclReplyMsg;
+
+#ifdef LUMORA_HAVE_TCL
+#include "console/reg_batch.h"
+#include "console/tcl/tcl_bridge.h"
+
+// The Reg/Batch page's Tcl/Tk buttons reach the bridge.
+const bool g_regBatchTcl = (SetRegBatchTclActions({&TclConsoleButton, &TclScriptButton}), true);
+#endif

@@ -36,6 +36,7 @@ public:
     CSysStatus& SysStatusPage() { return m_sysStatus; }
     CCsc& CscPage() { return m_csc; }
     CSourceScreen& SourceScreenPage() { return m_sourceScreen; }
+    CServer& ServerPage() { return m_server; }
     CFileSys& FileSysPage() { return m_fileSys; }
     CFlash& FlashPage() { return m_flash; }
     CLinkUiHost& LinkUiHost() { return m_linkHost; }

@@ -6,6 +6,7 @@
 
 #include "link/cmd2_protocol.h"
 #include "link/curve_constants.h"
+#include "link/key_agreement.h"
 #include "linkui/progress_dlg.h"
 #include "link/secure_exchange.h"
 #include "resources/kinetra/login_resources.h"
@@ -27,20 +28,8 @@ static_assert(2 * kLoginFieldChars == kCmd2LoginBlockBytes);
 // The projector's curve, built for each exchange.
 CurveParams LoginCurve() { return CurveParams{kCurveFormFlag, kCurveA2, kCurveA6}; }
 
-// A point from the projector that the agreement may run on: on the curve (which the zero point
-// is not) and of the base point's prime order. A point of small order would make the agreed
-// point, and with it the cipher key, one of a handful that anyone can try.
-bool UsablePoint(const CurvePoint& p, const CurveParams& curve) {
-    if (!CurveIsOnCurve(p, curve)) return false;
-    CurvePoint t;
-    CurveMultiply(kCurveOrder, p, &t, curve);
-    return CurveIsZero(t);
-}
-
 // The secrets of one attempt, cleared on every way out.
 struct AttemptSecrets {
-    FieldElement scalar{};
-    CurvePoint agreed{};
     uint8_t key[kExchangeKeyBytes] = {};
     uint8_t block[kCmd2LoginBlockBytes] = {};
     AttemptSecrets() = default;
@@ -75,40 +64,15 @@ bool LoginToProjector(CWnd* owner, const std::string& userId, const std::string&
 
     CCmd2Protocol* lib = g_pCmd2Protocol;
     if (lib == nullptr) return fail(kStep1Failed);
-    uint8_t wire[kCmd2PointBlockBytes];
-    if (lib->SetLoginStep1(wire) != kCmd2Ok) return fail(kStep1Failed);
-    CurvePoint base;
-    CurvePointFromBytes(wire, &base);
-    if (!g_fieldTablesBuilt) {
-        FieldInitTables();
-        g_fieldTablesBuilt = true;
-    }
-    const CurveParams curve = LoginCurve();
-    if (!UsablePoint(base, curve)) return fail(kStep1Failed);
-    progress->SetPos(1);
-
     AttemptSecrets secrets;
-    CurvePoint own;
-    // Without a secure random scalar the exchange does not go on.
-    if (!FieldRandom(&secrets.scalar)) return fail(kStep2Failed);
-    CurveMultiply(secrets.scalar, base, &own, curve);
-    if (CurveIsZero(own)) return fail(kStep2Failed);
-    progress->SetPos(2);
-
-    CurvePointToBytes(own, wire);
-    uint8_t theirsWire[kCmd2PointBlockBytes];
-    if (lib->SetLoginStep2(wire, theirsWire) != kCmd2Ok) return fail(kStep2Failed);
-    CurvePoint theirs;
-    CurvePointFromBytes(theirsWire, &theirs);
-    if (!UsablePoint(theirs, curve)) return fail(kStep2Failed);
-    progress->SetPos(3);
-
-    CurveMultiply(secrets.scalar, theirs, &secrets.agreed, curve);
-    if (CurveIsZero(secrets.agreed)) return fail(kStep2Failed);
-    progress->SetPos(4);
+    const AgreementResult agreed = AgreeCipherKey(
+        [lib](uint8_t* point) { return lib->SetLoginStep1(point); },
+        [lib](const uint8_t* point, uint8_t* reply) { return lib->SetLoginStep2(point, reply); }, LoginCurve(),
+        &g_fieldTablesBuilt, &*progress, secrets.key);
+    if (agreed == AgreementResult::Step1Failed) return fail(kStep1Failed);
+    if (agreed == AgreementResult::Step2Failed) return fail(kStep2Failed);
 
     FillLoginBlock(userId, password, secrets.block);
-    CurveDeriveKey(secrets.agreed, secrets.key);
     Rc4SetKey(secrets.key, kExchangeKeyBytes);
     Rc4Crypt(secrets.block, kCmd2LoginBlockBytes, secrets.block);
     if (lib->SetLoginStep3(secrets.block) != kCmd2Ok) return fail(kLoginFailed);

@@ -6,10 +6,16 @@
 
 #include "console/kinetra_app.h"
 #include "framework/qt/qt_backend.h"
+#ifdef LUMORA_HAVE_WEB
+#include "framework/qt/qt_web.h"
+#endif
 #include "platform/serial.h"
 
 int main(int argc, char** argv) {
     plat::SetComPathResolver(KinetraComDevicePath);
+#ifdef LUMORA_HAVE_WEB
+    fwqt::EnableWebBrowser();
+#endif
     fwqt::QtBackend backend(argc, argv);
     fw::SetBackend(&backend);
     // For the start-up benchmark: report the first painted main window and end at once.

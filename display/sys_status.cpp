@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "display/display_log_dlg.h"
+#include "display/special_status_dlg.h"
 #include "display/sys_status_text.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
 #include "linkui/progress_dlg.h"
-#include "platform/file_io.h"
 #include "platform/format.h"
 
 namespace {
@@ -220,25 +220,13 @@ bool CSysStatus::PreTranslateMessage(MSG* pMsg) {
 }
 
 void CSysStatus::SaveExtendedStatus() {
-    CFileDialog dlg(false, std::string(), std::string(),
-                    OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR, std::string(), this);
-    dlg.SetTitle("Enter filename to save extended status to...");
-    if (dlg.DoModal() != IDOK) return;
-    // Written beside the chosen file and put in its place only when complete.
-    plat::AtomicFile file;
-    if (!file.Open(dlg.GetPathName())) {
-        AfxMessageBox("Output File could not be opened !!");
-        return;
-    }
-    if (!file.Write(m_extendedStatusText) || !file.Commit()) {
-        file.Discard();
-        AfxMessageBox("Output File could not be written !!");
-    }
+    SaveStatusText(this, "Enter filename to save extended status to...", m_extendedStatusText);
 }
 
 void CSysStatus::ShowSpecialStatus(int digit) {
-    (void)digit;
-    AfxMessageBox("The Special Status dialog is not built yet.");
+    CSpecialStatusDlg dlg(this);
+    dlg.SetSelector(digit);
+    dlg.DoModal();
 }
 
 void CSysStatus::RunSmpteTest() {

@@ -93,6 +93,7 @@ constexpr KindDescription kKinds[] = {
     {.kind = Kind::DatePicker, .name = "date picker", .focusable = true, .makeObject = Make<CDateTimeCtrl>},
     {.kind = Kind::TimePicker, .name = "time picker", .focusable = true, .makeObject = Make<CDateTimeCtrl>},
     {.kind = Kind::ScrollBar, .name = "scroll bar", .makeObject = Make<CScrollBar>},
+    {.kind = Kind::WebBrowser, .name = "web browser", .focusable = true, .makeObject = Make<CWebBrowser2>},
 };
 
 constexpr bool InKindOrder() {

@@ -454,6 +454,19 @@ void DDX_IPAddress(CDataExchange* pDX, int id, uint32_t& value) {
         ctrl->SetAddress(value);
 }
 
+// --- CWebBrowser2 --------------------------------------------------------------------------
+
+bool CWebBrowser2::AcceptsKind(Kind kind) const { return kind == Kind::WebBrowser; }
+
+void CWebBrowser2::Navigate2(const std::string& address) {
+    if (m_ws == nullptr) return;
+    m_ws->text = address;
+    ++m_ws->navigations;
+    fw::Notify(*m_ws, Change::Navigate);
+}
+
+std::string CWebBrowser2::GetLocationURL() const { return m_ws != nullptr ? m_ws->text : std::string(); }
+
 // --- CDateTimeCtrl -------------------------------------------------------------------------
 
 bool CDateTimeCtrl::AcceptsKind(Kind kind) const { return kind == Kind::DatePicker || kind == Kind::TimePicker; }

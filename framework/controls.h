@@ -193,6 +193,16 @@ protected:
     bool AcceptsKind(fw::Kind kind) const override;
 };
 
+// A web browser. The window's text is the address it shows: the one the program opened, or
+// the one the user went to since (the backend follows it).
+class CWebBrowser2 : public CWnd {
+public:
+    void Navigate2(const std::string& address);
+    std::string GetLocationURL() const;
+protected:
+    bool AcceptsKind(fw::Kind kind) const override;
+};
+
 // A real calendar date (years 1601 to 9999) and time of day.
 bool IsValidDateTime(const fw::DateTime& t);
 void DDX_DateTimeCtrl(CDataExchange* pDX, int id, fw::DateTime& value);

@@ -249,4 +249,9 @@ bool Key(Window& focus, unsigned key) {
     return false;
 }
 
+void Navigated(Window& browser, const std::string& address) {
+    if (!IsAlive(&browser) || browser.kind != Kind::WebBrowser) return;
+    browser.text = address;
+}
+
 }  // namespace fw::input

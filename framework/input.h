@@ -52,5 +52,8 @@ bool Key(Window& focus, unsigned key);
 // The user set a date or time picker (an impossible value is ignored): a change notification
 // when the value differs.
 void SetDateTime(Window& picker, const DateTime& value);
+// The user went to another address inside a web browser (a link, the back key): it shows
+// `address` now. No event: the program asks for the address when it needs it.
+void Navigated(Window& browser, const std::string& address);
 
 }  // namespace fw::input

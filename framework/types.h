@@ -170,6 +170,7 @@ enum class Kind {
     DatePicker,   // a calendar date
     TimePicker,   // a time of day
     ScrollBar,    // a stand-alone scroll bar, across or upright (SBS_VERT)
+    WebBrowser,   // a web view: its text is the address it shows
 };
 
 const char* KindName(Kind kind);

@@ -81,6 +81,7 @@ struct Window {
     int32_t lower = 0, upper = 100, pos = 0;  // progress bars and sliders (full 32-bit range)
     int ipFields[4] = {-1, -1, -1, -1};  // IP-address controls: 0-255 each, -1 blank
     DateTime dateTime;                   // date and time pickers
+    unsigned navigations = 0;            // web browsers: addresses the program opened
     std::vector<std::pair<int, int>> timers;  // window timers running: (id, period in ms)
 
     // Top-level windows: the program's system-menu additions and the window's icons.
@@ -112,7 +113,8 @@ struct Window {
 //   backend shows the tab that stayed active).
 enum class Change {
     Text, Visible, Enabled, Style, Check, Selection, Columns, Rows, Items, Range, Pos, Scroll,
-    Fields, SysMenu, Icon, Tabs, ActiveTab, DateTime
+    Fields, SysMenu, Icon, Tabs, ActiveTab, DateTime,
+    Navigate  // a web browser is to open the address in its text
 };
 
 // --- window tree -------------------------------------------------------------------------

@@ -120,6 +120,8 @@ bool CWnd::ShowWindow(int cmd) {
         else
             w->style &= ~WS_VISIBLE;
         fw::Notify(*w, fw::Change::Visible);
+        OnShowWindow(show);
+        if (!fw::IsAlive(w)) return was;
     }
     if (w->IsTopLevel()) {
         if (show && cmd != SW_SHOWNA)

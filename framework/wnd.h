@@ -119,6 +119,8 @@ protected:
     // to let the key through).
     void OnKeyDown(unsigned key, unsigned repeat, unsigned flags);
     virtual void OnClose();  // the close box
+    // The window was just shown or hidden by ShowWindow (not when a container hides it).
+    virtual void OnShowWindow(bool show) { (void)show; }
     // The default handling of a system command, for classes that bind ON_WM_SYSCOMMAND and pass
     // on what they do not handle themselves: SC_CLOSE runs OnClose; others do nothing.
     void OnSysCommand(unsigned id, long param);

@@ -229,6 +229,28 @@ SEEDS["cert_codec"] = {
     "base64_stray": b"\x00TWFuTQ==T",
 }
 
+# The key file: CR LF and LF lines, comments and quotes, and the refusals of one line each.
+_attr, _key = b"0102030405060708", b"00112233445566778899AABBCCDDEEFF"
+SEEDS["le_key_file"] = {
+    "keys_mixed_line_ends": b"le Key File\r\n; comment\r\nLE_KEY 0x20 " + _attr + b" " + _key
+    + b" 4294967295 x # c\r\nLE_KEY,a0b1c2d3,\"" + _attr + b"\"," + _key + b",0\n\";q\"\n",
+    "bad_pair": b"LE KEY FILE\nLE_KEY 1 01020304050607ZZ " + _key + b" 5\n",
+    "id_beyond_32_bits": b"LE KEY FILE\nLE_KEY 0x100000000 " + _attr + b" " + _key + b" 5\n",
+    "open_quote": b"LE KEY FILE\nLE_KEY \"1 2\n",
+    "not_a_key_file": b"LE KEY FILE \nLE_KEY 1 " + _attr + b" " + _key + b" 5\n",
+}
+
+# The special status sections: any reply data, read as each of the three sections.
+SEEDS["special_status"] = {
+    "task_form_a": le32(28) + b"IDLE\0\0\0\0" + le32(0x10000) + le32(0x800) + le32(0x120) + bytes([0, 1, 0, 0])
+    + le32(1),
+    "task_form_b_45": b"ALPHA\0\0\0" + le32(1) + le32(2) + le32(3) + b"BETA\0\0\0\0" + le32(5) + le32(6)
+    + le32(7) + bytes(5),
+    "dsp_odd_block": bytes([0, 0, 6, 4, 1, 2, 3, 4, 5, 6, 10, 11, 12, 13]),
+    "ats_two_sections": bytes([2, 0, 0, 0, 12, 8, 0, 0]) + bytes(8) + le32(0x20001) + bytes(8),
+    "ats_cut_table": bytes([3, 0, 0, 0, 8, 8]),
+}
+
 for target, seeds in SEEDS.items():
     folder = os.path.join(HERE, "corpus", target)
     shutil.rmtree(folder, ignore_errors=True)

@@ -35,6 +35,20 @@ int ListNamed(const std::string& name, uint8_t& attributes, uint32_t& size) {
     return r == kCmd2Ok ? 1 : r == 0 ? 0 : -1;
 }
 
+// Change to the directory, one step, then the listing of the name: 1 an entry, 0 none, -1 a
+// failure logged with the step's prefix.
+int LookUp(CReleaseInstallation& release, const std::string& prefix, const std::string& d, const std::string& n,
+           uint8_t& attributes, uint32_t& size) {
+    if (Lib().SetChangeDirectory(d) != kCmd2Ok) {
+        Error(prefix + "Could not change directories on the projector " + InParens(d));
+        return -1;
+    }
+    release.StepStep();
+    const int listed = ListNamed(n, attributes, size);
+    if (listed < 0) Error(prefix + "Could not perform a directory listing on the projector " + InParens(n));
+    return listed;
+}
+
 uint32_t DownloadChunk() { return Lib().IsSerialLink() ? kDownloadChunkSerial : kDownloadChunkTcp; }
 uint32_t UploadChunk() { return Lib().IsSerialLink() ? kUploadChunkSerial : kUploadChunkTcp; }
 
@@ -165,18 +179,10 @@ int CReleaseInstallation::InstallDirectory(const CInstallCommand& command) {
     StepStep();
     std::string d, n;
     if (!SplitProjectorPath(p, d, n)) return 1;  // the root is always there
-    if (Lib().SetChangeDirectory(d) != kCmd2Ok) {
-        Error("Install Directory: Could not change directories on the projector " + InParens(d));
-        return 0;
-    }
-    StepStep();
     uint8_t attributes = 0;
     uint32_t size = 0;
-    const int listed = ListNamed(n, attributes, size);
-    if (listed < 0) {
-        Error("Install Directory: Could not perform a directory listing on the projector " + InParens(n));
-        return 0;
-    }
+    const int listed = LookUp(*this, "Install Directory: ", d, n, attributes, size);
+    if (listed < 0) return 0;
     if (listed == 1) {
         if (attributes & kDirectoryAttribute) return 1;
         Error("Install Directory: A \"file\" exists with the new-directory's name on the projector " + InParens(n));
@@ -198,18 +204,10 @@ int CReleaseInstallation::VerifyDirectory(const CInstallCommand& command) {
     StepStep();
     std::string d, n;
     if (!SplitProjectorPath(p, d, n)) return 1;
-    if (Lib().SetChangeDirectory(d) != kCmd2Ok) {
-        Error("Verify Directory: Could not change directories on the projector " + InParens(d));
-        return 0;
-    }
-    StepStep();
     uint8_t attributes = 0;
     uint32_t size = 0;
-    const int listed = ListNamed(n, attributes, size);
-    if (listed < 0) {
-        Error("Verify Directory: Could not perform a directory listing on the projector " + InParens(n));
-        return 0;
-    }
+    const int listed = LookUp(*this, "Verify Directory: ", d, n, attributes, size);
+    if (listed < 0) return 0;
     if (listed == 0) {
         Error("Verify Directory: Directory not found on the projector " + InParens(n));
         return 0;
@@ -285,18 +283,10 @@ int CReleaseInstallation::VerifyFile(const CInstallCommand& command) {
         return -1;
     }
     StepStep();
-    if (Lib().SetChangeDirectory(d) != kCmd2Ok) {
-        Error("Verify File: Could not change directories on the projector " + InParens(d));
-        return 0;
-    }
-    StepStep();
     uint8_t attributes = 0;
     uint32_t projectorSize = 0;
-    const int listed = ListNamed(n, attributes, projectorSize);
-    if (listed < 0) {
-        Error("Verify File: Could not perform a directory listing on the projector " + InParens(n));
-        return 0;
-    }
+    const int listed = LookUp(*this, "Verify File: ", d, n, attributes, projectorSize);
+    if (listed < 0) return 0;
     if (listed == 0) {
         Error("Verify File: File not found on the projector " + InParens(n));
         return -1;

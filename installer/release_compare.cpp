@@ -204,12 +204,13 @@ bool AllEqual(const VersionSlots& projector, const VersionSlots& release, std::i
 }  // namespace
 
 int CReleaseInstallation::VerifyCinemaVersions() {
-    if (CompareCinemaBoards() == 0) return -1;
+    // An interface board of unknown type: its FPGA cannot be judged, so neither can the boards.
+    if (CompareCinemaBoards() == 0 || InterfaceFpgaSlot() < 0) return -1;
     return AllEqual(m_projector.slots, m_releaseVersions, {0, 1, InterfaceFpgaSlot(), 6, 4, 5, ProcessorFpgaSlot()}) ? 1 : 0;
 }
 
 int CReleaseInstallation::VerifyInterfaceVersions() {
-    if (CompareCinemaBoards() == 0) return -1;
+    if (CompareCinemaBoards() == 0 || InterfaceFpgaSlot() < 0) return -1;
     return AllEqual(m_projector.slots, m_releaseVersions, {0, 1, InterfaceFpgaSlot(), 6}) ? 1 : 0;
 }
 

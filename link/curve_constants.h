@@ -30,3 +30,13 @@ constexpr CurvePoint kCurveBasePoint = {
 
 // n = 680564733841876926932320129493409985129 (0x2 00000000 00000000 4D4FDD57 03A3F269).
 constexpr FieldElement kCurveOrder = {{0x00000002, 0x00000000, 0x00000000, 0x4D4FDD57, 0x03A3F269}};
+
+// A point from the other party that an agreement may run on: on the curve (which the zero point
+// is not) and of the base point's prime order. A point of small order would make the agreed
+// point, and with it the cipher key, one of a handful that anyone can try.
+inline bool CurvePointUsable(const CurvePoint& p, const CurveParams& curve) {
+    if (!CurveIsOnCurve(p, curve)) return false;
+    CurvePoint t;
+    CurveMultiply(kCurveOrder, p, &t, curve);
+    return CurveIsZero(t);
+}

@@ -1,5 +1,7 @@
 #include "link/link_receive.h"
 
+#include "link/cmd2_codes.h"
+
 #include "platform/clock.h"
 #include "platform/format.h"
 
@@ -94,6 +96,13 @@ std::string RawMessageLine(const char* label, const CProjMsg& msg) {
     const int stored = msg.ClampedLength();
     std::string line = label;
     line += StrPrintf("%02X %02X %02X (L=%04X):", msg.m_type, msg.m_cmd2, msg.m_cmd3, length);
+    // A key pair's request and reply and a certificate's installation and read-back carry the
+    // private key in the clear: their data stay out of the log.
+    if (msg.m_type != MSG_TYPE_NACK && (msg.m_cmd2 == CMD2_GENERATE_CSR || msg.m_cmd2 == CMD2_SET_CERTIFICATE)) {
+        if (length > 0) line += " <key material not shown>";
+        line += StrPrintf(" [cksm=%02X]", msg.Checksum());
+        return line;
+    }
     const int shown = stored < 200 ? stored : 200;
     static const char hex[] = "0123456789ABCDEF";
     line.reserve(line.size() + static_cast<size_t>(shown) * 3 + 20);

@@ -211,8 +211,10 @@ IAwakeInhibitor* g_inhibitor = nullptr;
 }  // namespace
 
 IAwakeInhibitor& SystemAwakeInhibitor() {
-    static DBusInhibitor inhibitor;
-    return inhibitor;
+    // Kept for the process's life: libdbus stays loaded (its own data with it), and what it
+    // holds at exit is let go with the process's connections.
+    static DBusInhibitor* const inhibitor = new DBusInhibitor;
+    return *inhibitor;
 }
 
 void SetAwakeInhibitor(IAwakeInhibitor* inhibitor) { g_inhibitor = inhibitor; }

@@ -4,6 +4,7 @@
 
 #include "simulator/commands.h"
 #include "simulator/commands_status.h"
+#include "simulator/special_status_sections.h"
 #include "simulator/projector_sim.h"
 
 namespace sim {
@@ -18,7 +19,9 @@ std::map<uint8_t, std::vector<uint8_t>> DefaultSystemStatus() {
     standard[69] = 1;
     std::vector<uint8_t> extended(160);
     for (size_t i = 0; i < extended.size(); ++i) extended[i] = static_cast<uint8_t>(i * 7 + 3);
-    return {{0x00, {0, 0, 0, 0}}, {0x01, standard}, {0xFF, extended}};
+    std::map<uint8_t, std::vector<uint8_t>> blocks = {{0x00, {0, 0, 0, 0}}, {0x01, standard}, {0xFF, extended}};
+    blocks.merge(DefaultSpecialStatus());
+    return blocks;
 }
 
 namespace {

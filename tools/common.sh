@@ -21,7 +21,7 @@ ensure_packages() {
   fi
 }
 
-BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libssl-dev qt6-base-dev qt6-qpa-plugins tcl8.6 tk8.6 tcl8.6-dev tk8.6-dev tkcon)
+BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libssl-dev qt6-base-dev qt6-qpa-plugins qt6-webengine-dev tcl8.6 tk8.6 tcl8.6-dev tk8.6-dev tkcon)
 # The test command's other runs: a zone with daylight saving time, a German locale, libFuzzer.
 TEST_PACKAGES=(tzdata locales)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -13,6 +13,10 @@
 #include "resources/kinetra/admin_resources.h"
 #include "resources/kinetra/colour_resources.h"
 #include "resources/kinetra/csc_resources.h"
+#include "resources/kinetra/special_status_resources.h"
+#include "resources/kinetra/security_resources.h"
+#include "resources/kinetra/reg_batch_resources.h"
+#include "resources/kinetra/server_resources.h"
 
 using fw::Kind;
 
@@ -112,14 +116,12 @@ const std::vector<fw::DialogTemplate>& KinetraShellTemplates() {
              {IDC_ABOUT_VERSION, Kind::Edit, "", {40, 25, 119, 14}, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER},
              {IDOK, Kind::Button, "OK", {178, 7, 50, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
          }},
-        // The Connection (119), Sys-Status (5093), File-Sys (106), Flash (120) and CSC pages have files of
+        // The Connection (119), Sys-Status (5093), File-Sys (106), Flash (120), CSC, Server and Reg/Batch pages have files of
         // their own.
         Page(IDD_SYS_CONFIG, "Sys-Config"),
         Page(IDD_TEST, "Test"),
-        Page(IDD_SERVER, "Server"),
         Page(IDD_LUT, "LUT"),
         Page(IDD_CSC_P7, "CSC-P7"),
-        Page(IDD_REG_BATCH, "Reg/Batch"),
     };
     return templates;
 }
@@ -151,6 +153,10 @@ void RegisterKinetraShellResources() {
     RegisterAdminResources();
     RegisterColourResources();
     RegisterCscResources();
+    RegisterSpecialStatusResources();
+    RegisterSecurityResources();
+    RegisterServerResources();
+    RegisterRegBatchResources();
     fw::RegisterStringTable(KinetraStringTable());
     fw::RegisterIcons(KinetraIcons());
 }

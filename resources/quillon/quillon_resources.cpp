@@ -257,6 +257,8 @@ const std::vector<fw::IconResource>& Icons() {
 
 }  // namespace
 
+const std::vector<fw::IconResource>& QuillonIcons() { return Icons(); }
+
 void RegisterQuillonResources() {
     fw::RegisterIcons(Icons());
     fw::RegisterIcons(ToolbarPictures());

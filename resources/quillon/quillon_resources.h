@@ -1,6 +1,9 @@
 #pragma once
 // Quillon's resources: window templates, menu 128, toolbar 128 and its pictures, accelerators
 // 128 and the string table. Register once at start.
+#include <vector>
+
+#include "framework/resources.h"
 #include "resources/quillon/quillon_command_ids.h"
 
 namespace quillon {
@@ -26,5 +29,7 @@ constexpr int kReadDateId = 1009, kReadTimeId = 1013, kReadModelId = 1012, kRead
               kReadSubtypeId = 1014, kReadSubtypeIdId = 1016;
 
 void RegisterQuillonResources();
+// The program's icon in its sizes (also what the desktop entry shows).
+const std::vector<fw::IconResource>& QuillonIcons();
 
 }  // namespace quillon

@@ -17,18 +17,41 @@ constexpr uint32_t kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 constexpr uint32_t kInfo = ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_HSCROLL | WS_BORDER;
 constexpr uint32_t kModal = WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 
-// A chip with an arrow coming down into it: firmware going into the projector.
-std::vector<fw::IconShape> IconPicture() {
-    using T = fw::IconShape::Type;
-    std::vector<fw::IconShape> shapes;
-    shapes.push_back({T::Rect, {2, 8, 12, 7}, 0xFF2E3440, 0xFF1F232B, 1.0});
-    for (double x : {4.0, 7.0, 10.0}) shapes.push_back({T::Rect, {x, 15, 2, 1}, 0xFF8C96A5, 0, 1.0});
-    shapes.push_back({T::Rect, {4, 10, 8, 3}, 0xFF5E81AC, 0, 1.0});
-    shapes.push_back({T::Polygon, {6, 0, 10, 0, 10, 3, 13, 3, 8, 8, 3, 3, 6, 3}, 0xFFF2A900, 0xFF9A6B00, 1.0});
-    return shapes;
+// The program icon: a chip on the board, an arrow bringing the firmware down into it.
+fw::IconImage DrawIcon(int size) {
+    fw::IconImage image;
+    image.width = image.height = size;
+    image.rgba.assign(static_cast<std::size_t>(size) * size * 4, 0);
+    auto fill = [&](double x0, double y0, double x1, double y1, uint32_t rgb) {
+        for (int y = static_cast<int>(y0 * size); y < static_cast<int>(y1 * size) && y < size; ++y)
+            for (int x = static_cast<int>(x0 * size); x < static_cast<int>(x1 * size) && x < size; ++x) {
+                uint8_t* px = &image.rgba[(static_cast<std::size_t>(y) * size + x) * 4];
+                px[0] = static_cast<uint8_t>(rgb >> 16);
+                px[1] = static_cast<uint8_t>(rgb >> 8);
+                px[2] = static_cast<uint8_t>(rgb);
+                px[3] = 255;
+            }
+    };
+    fill(0.12, 0.50, 0.88, 0.94, 0x2E3440);  // the chip
+    for (double x : {0.19, 0.44, 0.69}) {
+        fill(x, 0.44, x + 0.12, 0.50, 0xA7B1BD);  // its pins
+        fill(x, 0.94, x + 0.12, 1.00, 0xA7B1BD);
+    }
+    fill(0.22, 0.62, 0.78, 0.82, 0x5E81AC);  // its die
+    fill(0.38, 0.00, 0.62, 0.22, 0xF2A900);  // the arrow's shaft
+    for (int row = 0; row < 4; ++row) {      // and its head, narrowing down to the chip
+        const double y = 0.22 + row * 0.05, inset = row * 0.07;
+        fill(0.22 + inset, y, 0.78 - inset, y + 0.05, 0xF2A900);
+    }
+    return image;
 }
 
 }  // namespace
+
+const fw::IconResource& TavrineProgramIcon() {
+    static const fw::IconResource icon{IDI_TAVRINE_BIG, {DrawIcon(16), DrawIcon(32), DrawIcon(48)}};
+    return icon;
+}
 
 const VersionResource& TavrineVersionResource() {
     static const VersionResource resource = {
@@ -167,8 +190,8 @@ void RegisterTavrineResources() {
         {IDS_TIP_VERIFY_ONLY, "No install, just verifies all components"},
     };
     static const std::vector<fw::IconResource> icons = {
-        {IDI_TAVRINE_BIG, {}, IconPicture()},
-        {IDI_TAVRINE_SMALL, {}, IconPicture()},
+        TavrineProgramIcon(),
+        {IDI_TAVRINE_SMALL, {DrawIcon(16), DrawIcon(32)}},
     };
     RegisterInstallProgressResources();
     RegisterCheckpointResources();

@@ -95,6 +95,9 @@ struct VersionResource {
 };
 const VersionResource& TavrineVersionResource();
 
+// The program icon in its three sizes, also for the desktop entry.
+const fw::IconResource& TavrineProgramIcon();
+
 const std::vector<fw::DialogTemplate>& TavrineTemplates();
 // Registers Tavrine's templates (these, the install windows and the shared ones), strings and
 // icons; call once before the main dialog (repeat is harmless).

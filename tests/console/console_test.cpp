@@ -79,6 +79,8 @@ TEST_F(KinetraTest, StartUpShowsTheSheetWithItsTwelveTabs) {
         // Without a link the Sys-Status page's reads fail.
         if (templates[i] == IDD_SYS_STATUS)
             drv.ExpectMessageBox({.text = "An error occurred while retrieving status information !!"});
+        if (templates[i] == IDD_SERVER)
+            drv.ExpectMessageBox({.text = "An error occurred while retrieving Timeline settings !! (send request failed)"});
         drv.SelectTab(i);
         ASSERT_EQ(sheet.GetActiveIndex(), i);
         fw::Window* page = ws->tabs[static_cast<size_t>(i)].window;

@@ -16,6 +16,7 @@
 #include "resources/kinetra/admin_resources.h"
 #include "resources/shared/link_ui_resources.h"
 #include "simulator/commands.h"
+#include "resources/kinetra/special_status_resources.h"
 #include "tests/display/sys_status_fixture.h"
 #include "tests/platform/file_faults.h"
 
@@ -307,32 +308,45 @@ protected:
 };
 
 TEST_F(SysStatusKeysTest, HiddenKeysSaveTheExtendedStatusOrOpenASpecialStatus) {
-    StartOnPage();
+    StartOnPage([](sim::Config& c) {
+        for (uint8_t d = 0; d < 10; ++d) c.systemStatus[static_cast<uint8_t>(0x80 + d)] = {};
+    });
     const std::string target = files_ + "/extended.txt";
-    const std::string special = "The Special Status dialog is not built yet.";
     struct Case {
         const char* name;
         std::vector<std::pair<char, unsigned>> keys;
         bool saves;
-        bool special;
+        const char* special;  // the special status's header, when one opens
         int stateAfter;
     } cases[] = {
-        {"F5 F5 in the extended status saves", {{'x', VK_F5}, {'x', VK_F5}}, true, false, 0},
-        {"F6 F5 F5 saves", {{'x', VK_F6}, {'x', VK_F5}, {'x', VK_F5}}, true, false, 0},
-        {"F5 then 3 opens a special status", {{'x', VK_F5}, {'x', '3'}}, false, true, 0},
-        {"F6 then keypad 7 opens a special status", {{'x', VK_F6}, {'x', VK_NUMPAD0 + 7}}, false, true, 0},
-        {"a digit after F5 counts wherever the focus is", {{'x', VK_F5}, {'s', '0'}}, false, true, 0},
-        {"F5 then a letter disarms", {{'x', VK_F5}, {'x', 'A'}, {'x', '3'}, {'x', VK_F5}}, false, false, 5},
-        {"F5 elsewhere changes nothing", {{'x', VK_F5}, {'s', VK_F5}, {'x', VK_F5}}, true, false, 0},
-        {"F6 elsewhere disarms", {{'x', VK_F5}, {'s', VK_F6}, {'x', VK_F5}}, false, false, 5},
-        {"a digit without F5 or F6 is typed as any key", {{'x', '4'}}, false, false, 0},
+        {"F5 F5 in the extended status saves", {{'x', VK_F5}, {'x', VK_F5}}, true, nullptr, 0},
+        {"F6 F5 F5 saves", {{'x', VK_F6}, {'x', VK_F5}, {'x', VK_F5}}, true, nullptr, 0},
+        {"F5 then 3 opens a special status", {{'x', VK_F5}, {'x', '3'}}, false, "0x83: ", 0},
+        {"F6 then keypad 7 opens a special status", {{'x', VK_F6}, {'x', VK_NUMPAD0 + 7}}, false, "0x87: ", 0},
+        {"a digit after F5 counts wherever the focus is", {{'x', VK_F5}, {'s', '0'}}, false, "0x80: Task", 0},
+        {"F5 then a letter disarms", {{'x', VK_F5}, {'x', 'A'}, {'x', '3'}, {'x', VK_F5}}, false, nullptr, 5},
+        {"F5 elsewhere changes nothing", {{'x', VK_F5}, {'s', VK_F5}, {'x', VK_F5}}, true, nullptr, 0},
+        {"F6 elsewhere disarms", {{'x', VK_F5}, {'s', VK_F6}, {'x', VK_F5}}, false, nullptr, 5},
+        {"a digit without F5 or F6 is typed as any key", {{'x', '4'}}, false, nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(target);
+        sim_->ClearReceived();
         if (c.saves) drv.ExpectFileDialog(SaveDialog(), target);
-        if (c.special) drv.ExpectMessageBox({.text = special});
+        bool opened = false;
+        if (c.special != nullptr) {
+            drv.OnNextLoop([&] {
+                CWnd* dlg = drv.ActiveWindow();
+                ASSERT_EQ(dlg->GetSafeHwnd()->templateId, IDD_SPECIAL_STATUS);
+                EXPECT_EQ(dlg->GetSafeHwnd()->FindChild(IDC_SPECIAL_HEADER)->text, c.special);
+                opened = true;
+                drv.Click(*dlg, IDOK);
+            });
+        }
         Keys(c.keys);
+        EXPECT_EQ(opened, c.special != nullptr);
+        if (c.special == nullptr) EXPECT_EQ(RequestList(), Texts{});
         EXPECT_EQ(std::filesystem::exists(target), c.saves);
         if (c.saves) {
             EXPECT_EQ(ReadFile(target), Shown(IDC_SS_EXTENDED_STATUS));

@@ -327,6 +327,12 @@ TEST_F(FormatterInstallTest, ASilentColourIsAskedAboutOnceAndOnlyTheAnsweringFor
     EXPECT_EQ(Version(sim::ModularComponent(1, 3)), 0u);
     EXPECT_EQ(Count("INFO:  User agreed to update only communicating formatters."), 1);
     EXPECT_EQ(Requests(0x91), 1);
+
+    // An image for the silent colour is not reported as installed.
+    sim_->ClearReceived();
+    EXPECT_EQ(release_->TransferFlash(0x45, "images\\korrin_boot.bin"), -1);
+    EXPECT_EQ(Count("ERROR: No Communication -- Not Installing Flash: Modular-Formatter Boot App [GREEN]"), 1);
+    EXPECT_EQ(Requests(0x82), 0);
 }
 
 TEST_F(FormatterInstallTest, FormattersAllInBootModeAreInstalledAsTheTypeTheUserNames) {
@@ -396,6 +402,48 @@ TEST_F(FormatterInstallTest, ACheckpointOfAnotherProjectorIsNotOfferedAndIsRepla
     EXPECT_EQ(Count("INFO:  Start Auto-Install"), 1);
     std::vector<uint8_t> bytes;
     EXPECT_FALSE(store.GetBinary(kCheckpointSettingsKey, kCheckpointProjectorId, &bytes));
+}
+
+TEST_F(FormatterInstallTest, AModularImageGoesOutUnderItsColoursCodeAndAnInstallThatNeverEndsTimesOut) {
+    WriteImage("images/korrin_main.bin", 0, kNew, 10000);
+    StartEfib();
+    sim_->Update([](sim::Config& c) { c.flashInstallMs = 36000000; });
+    release_->ReadProjectorState();
+    // KORRIN_MAIN_APP for green: code 0x48; typical 10000 x 41 / 100 + 3000 ms, up to whole
+    // seconds; the maximum at least a minute.
+    const CInstallCommand* green = nullptr;
+    for (const CInstallCommand& c : release_->m_installList)
+        if (c.name == "KORRIN_MAIN_APP 1") green = &c;
+    ASSERT_NE(green, nullptr);
+    EXPECT_EQ(release_->InstallFlash(*green), -1);
+    EXPECT_EQ(Requests(0x84, 0x48), 1);
+    const Lines timeout = Rows("ERROR: Installing Flash (timeout): ");
+    ASSERT_EQ(timeout.size(), 1u);
+    const std::string head =
+        "ERROR: Installing Flash (timeout): Install failed for images\\korrin_main.bin as new Modular-Formatter Main "
+        "App [GREEN]   (typical=0:08) (elapsed=1:0";
+    EXPECT_EQ(timeout[0].substr(0, head.size()), head);
+    const std::string tail = ") (max-remaining=0:00)";
+    EXPECT_EQ(timeout[0].substr(timeout[0].size() - tail.size()), tail);
+}
+
+TEST_F(InstallOperationTest, AnFfibComponentOfTheWrongVersionThatNoImageReplacesFailsTheFormatterPart) {
+    LoadRelease(
+        "NEW_RELEASE 8.2.10\n"
+        "VERSION ARM_BOOT_APP 8.1.50\nVERSION ARM_MAIN_APP 8.1.50\nVERSION INTF_FPGA_1 8.1.50\n"
+        "VERSION DSP_BOOT_APP 8.1.50\nVERSION DSP_DIAG_APP 8.1.50\nVERSION DSP_MAIN_APP 8.1.146\n"
+        "VERSION PROC_FPGA_0 8.1.50\nVERSION ADC_MCU 8.1.50\n"
+        "VERSION FFIB_START_CPLD_FPGA 8.2.10\n"
+        "VERIFY FFIB_START_CPLD_FPGA\n"
+        "END_NEW_RELEASE\n");
+    StartProjector(OldProjector(sim::kBoardFfib, 5), [](sim::Config& c) { c.versions[0x11] = 0x08010092u; });
+    ExpectProgramBox("WARNING: Verify FFIB Formatter Subsystem FFIB_START_CPLD_FPGA failed.  The projector's version "
+                     "(0x8010032) is not equal to the selected release version (0x802000a).  You must update this "
+                     "component using a different tool.");
+    ExpectError("Auto-Install (Formatter Subsystem) command failed !!");
+    EXPECT_EQ(release_->RunOperation(OPERATION_FORMATTER_ONLY), 0);
+    drv.Verify();
+    EXPECT_EQ(Count("INFO:  Verify Command (FFIB Formatter Subsystem): FFIB_START_CPLD_FPGA"), 1);
 }
 
 TEST_F(InstallOperationTest, TheGatesRefuseTheReleaseBeforeAnythingIsShownOrInstalled) {

@@ -188,4 +188,45 @@ TEST_F(InstallFaultTest, TheResetAndTheReconnectAfterItFailOnlyWhenTheProjectorD
     }
 }
 
+TEST_F(InstallFaultTest, AReadBackThatBringsNoDataFailsTheVerification) {
+    Prepare();
+    const CInstallCommand& file = release_->m_installList[kFile];
+    ASSERT_EQ(release_->ExecuteCommand(file), 1);
+    ASSERT_EQ(release_->VerifyFile(file), 1);
+    // The projector answers every read-back with no bytes: nothing was compared.
+    sim_->SetHandler(kUploadData, [](const sim::Request& rq, std::vector<sim::Frame>* replies) {
+        sim::Frame f;
+        f.type = 5;
+        f.cmd2 = rq.frame.cmd2;
+        f.cmd3 = 0;
+        replies->push_back(f);
+        return true;
+    });
+    log_.rows.clear();
+    EXPECT_EQ(release_->VerifyFile(file), 0);
+    EXPECT_EQ(Count("ERROR: Verify File: File transfer from the projector failed (data.bin) [Invalid Response]"), 1);
+}
+
+// A program that is closing: the reset does not sit out its wait, and the reconnect is not tried.
+class QuittingHost : public insttest::RecordingHost {
+public:
+    bool QuitRequested() override { return true; }
+};
+
+TEST_F(InstallFaultTest, AClosingProgramEndsTheResetWaitAndTheFlashWaitAtOnce) {
+    Prepare([](sim::Config& c) { c.flashInstallMs = 3600000; });  // an install that never ends by itself
+    QuittingHost quitting;
+    LinkSetHost(&quitting);
+    const uint32_t t0 = clock_.Now();
+    EXPECT_EQ(release_->TransferFlash(0x00, "images\\arm_boot.bin"), -1);
+    LinkSetHost(&host_);
+    Prepare();
+    LinkSetHost(&quitting);
+    EXPECT_EQ(release_->ResetAndReconnect(), 0);
+    // Well below the flash wait's 30 s and the reset's 25 s.
+    EXPECT_LT(static_cast<int32_t>(clock_.Now() - t0), 20000);
+    EXPECT_EQ(Count("INFO:  Reconnect after reset failed"), 1);
+    LinkSetHost(&host_);
+}
+
 }  // namespace

@@ -280,6 +280,8 @@ TEST_F(CompareTest, ExactChecksAfterAnInstall) {
          1, 1, 1, 1, 1},
         {"a state that cannot be read: nothing to judge for the cinema boards",
          [](CReleaseInstallation& r) { r.ResetProjectorState(); }, -1, -1, -1, 1, -1},
+        {"an interface board of unknown type: its FPGA, and so the boards, cannot be judged",
+         [](CReleaseInstallation& r) { r.m_projector.interfaceBoardType = -1; }, -1, -1, 1, 1, -1},
         {"an unknown formatter-interface board passes the formatter check",
          [](CReleaseInstallation& r) {
              r.m_projector.fmtInterfaceBoardType = -1;

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "link/cmd2_codes.h"
+#include "link/link_receive.h"
 #include "tests/link/link_test_support.h"
 
 namespace {
@@ -298,6 +300,33 @@ TEST_F(LinkTest, RawLinesShowAtMostTwoHundredDataBytes) {
     }
     std::snprintf(sum, sizeof sum, " ...  [cksm=%02X]", m.Checksum());  // " ... " then " [cksm=..]"
     EXPECT_EQ(Line(2, got + sum), log_.lines.at(1));
+}
+
+TEST(RawMessageLine, KeyMaterialStaysOutOfTheLog) {
+    struct Case {
+        uint8_t type, cmd2;
+        std::string expected;  // the part after the header
+    };
+    const std::vector<Case> cases = {
+        {MSG_TYPE_QUERY_REPLY, CMD2_GENERATE_CSR, " <key material not shown> [cksm=%02X]"},
+        {MSG_TYPE_SET, CMD2_SET_CERTIFICATE, " <key material not shown> [cksm=%02X]"},
+        {MSG_TYPE_QUERY_REPLY, CMD2_GET_CERTIFICATE, " <key material not shown> [cksm=%02X]"},
+        {MSG_TYPE_NACK, CMD2_GENERATE_CSR, " 2D 2D [cksm=%02X]"},  // a refusal's reasons stay
+        {MSG_TYPE_QUERY_REPLY, 0x62, " 2D 2D [cksm=%02X]"},
+    };
+    for (const Case& c : cases) {
+        CProjMsg m;
+        m.m_type = c.type;
+        m.m_cmd2 = c.cmd2;
+        m.m_cmd3 = 0;
+        const uint8_t data[2] = {0x2D, 0x2D};
+        m.SetData(data, 2);
+        char tail[64];
+        std::snprintf(tail, sizeof tail, c.expected.c_str(), m.Checksum());
+        char head[40];
+        std::snprintf(head, sizeof head, "%02X %02X 00 (L=0002):", c.type, c.cmd2);
+        EXPECT_EQ(RawMessageLine("", m), std::string(head) + tail);
+    }
 }
 
 // ---- connections -------------------------------------------------------------------------------

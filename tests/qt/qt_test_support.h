@@ -9,7 +9,6 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 #include <langinfo.h>
 #include <locale.h>

@@ -54,6 +54,10 @@ public:
 // The kind's adapter; a kind without one is drawn as an empty widget.
 const ControlAdapter& AdapterOf(fw::Kind kind);
 
+// The web browser's adapter, set by EnableWebBrowser (framework/qt/qt_web.h); until then the
+// kind is drawn as an empty widget.
+void SetWebBrowserAdapter(const ControlAdapter* adapter);
+
 // The adapters (controls/qt_*.cpp).
 const ControlAdapter& PushButtonAdapter();
 const ControlAdapter& CheckBoxAdapter();

@@ -17,7 +17,11 @@ public:
     void Apply(QtBackend::Impl&, Node&, fw::Change) const override {}
 };
 
+const ControlAdapter* g_webBrowser = nullptr;
+
 }  // namespace
+
+void SetWebBrowserAdapter(const ControlAdapter* adapter) { g_webBrowser = adapter; }
 
 const ControlAdapter& AdapterOf(fw::Kind kind) {
     using fw::Kind;
@@ -48,6 +52,7 @@ const ControlAdapter& AdapterOf(fw::Kind kind) {
         return byKind;
     }();
     static const Plain plain;
+    if (kind == Kind::WebBrowser && g_webBrowser != nullptr) return *g_webBrowser;
     const auto index = static_cast<std::size_t>(kind);
     const ControlAdapter* adapter = index < table.size() ? table[index] : nullptr;
     return adapter != nullptr ? *adapter : plain;

@@ -1,5 +1,6 @@
-// Batch files against the simulator over loopback TCP: 10,000 FPGA pokes as raw messages, set
-// beside the plain transact round trip; and the reader and tokenizer over a 1 MiB batch file.
+// Batch files against the simulator over loopback TCP: 10,000 FPGA pokes, as INTF_FPGA_POKE lines
+// through the command library and as raw messages, set beside the plain transact round trip;
+// and the reader and tokenizer over a 1 MiB batch file.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "bench/null_sink.h"
 #include "console/batch/batch_processor.h"
+#include "link/cmd2_protocol.h"
 #include "link/link.h"
 #include "platform/format.h"
 #include "platform/socket.h"
@@ -29,7 +31,10 @@ std::string PokeLine(int i) {
                      (i >> 8) & 0xFF, 0x5A, 0xA5);
 }
 
-void BatchPokes(benchmark::State& state) {
+// The same poke as the keyword writes it.
+std::string KeywordPokeLine(int i) { return StrPrintf("INTF_FPGA_POKE %X %X", i & 0x3FFF, (i & 0xFFFF) | 0xA55A0000); }
+
+void BatchPokes(benchmark::State& state, std::string (*line)(int)) {
     NullSink sink;
     LinkSetLogSink(&sink);
     sim::Config config;
@@ -52,7 +57,7 @@ void BatchPokes(benchmark::State& state) {
     {
         std::ofstream out(path);
         out << "; Lumora Cinema(TM) Batch File\n";
-        for (int i = 0; i < kPokes; ++i) out << PokeLine(i) << "\n";
+        for (int i = 0; i < kPokes; ++i) out << line(i) << "\n";
     }
     // The plain round trip of the same frame.
     CProjMsg msg;
@@ -67,6 +72,8 @@ void BatchPokes(benchmark::State& state) {
     }
     const double transactUs =
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / kPokes;
+    const std::unique_ptr<CCmd2Protocol> library = MakeLinkLibrary();
+    g_pCmd2Protocol = library.get();
     double lineUs = 0;
     int runs = 0;
     for (auto _ : state) {
@@ -80,12 +87,14 @@ void BatchPokes(benchmark::State& state) {
     state.counters["us_per_transact"] = transactUs;
     state.counters["us_per_line"] = lineUs / runs;
     state.counters["line_per_transact"] = lineUs / runs / transactUs;
+    g_pCmd2Protocol = nullptr;
     LinkClose();
     LinkSetLogSink(nullptr);
     std::remove(path.c_str());
     rmdir(dir);
 }
-BENCHMARK(BatchPokes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BatchPokes, keyword, KeywordPokeLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BatchPokes, raw_message, PokeLine)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void Tokenize1MiB(benchmark::State& state) {
     std::string text = "; Lumora Cinema(TM) Batch File\r\n";

@@ -39,6 +39,7 @@ public:
     CServer& ServerPage() { return m_server; }
     CFileSys& FileSysPage() { return m_fileSys; }
     CFlash& FlashPage() { return m_flash; }
+    CTest& TestPage() { return m_test; }
     CLinkUiHost& LinkUiHost() { return m_linkHost; }
 
     // Waits that dispatch messages while the sheet stays usable (the Connection page's

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+#include "console/batch/batchfile_dlg.h"
+#include "console/bridge_tests.h"
+#include "console/sequence_sets_dlg.h"
 #include "console/tcl/tcl_bridge.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
@@ -253,11 +256,44 @@ void CRegBatch::OnRunTclScript() {
     g_tclActions.runScript(this);
 }
 
-void CRegBatch::OnBatchFile() {}
-void CRegBatch::OnSequenceSets() {}
-void CRegBatch::OnConnectAsServer() {}
-void CRegBatch::OnServerWaitForMessage() {}
-void CRegBatch::OnServerSendTestMessage() {}
-void CRegBatch::OnCommandProjectorConnectAsClient() {}
-void CRegBatch::OnClientWaitForMessage() {}
-void CRegBatch::OnClientSendTestMessage() {}
+void CRegBatch::OnBatchFile() {
+    UpdateData(false);
+    OpenBatchfileDialog(this, m_batchPath);
+}
+
+void CRegBatch::OnSequenceSets() {
+    CSequenceSetsDlg dlg(this);
+    dlg.DoModal();
+}
+
+void CRegBatch::OnConnectAsServer() {
+    if (!UpdateData(true)) return;
+    m_connectedAsServer = BridgeConnectAsServer(static_cast<uint16_t>(m_serverPort)) ? 1 : 0;
+    UpdateData(false);
+}
+
+void CRegBatch::OnServerWaitForMessage() { BridgeServerWaitForMessage(this, m_connectedAsServer != 0); }
+
+void CRegBatch::OnServerSendTestMessage() {
+    if (!UpdateData(true)) return;
+    BridgeServerSendTestMessage(m_connectedAsServer != 0, m_serverConnection);
+}
+
+void CRegBatch::OnCommandProjectorConnectAsClient() {
+    const bool connect = IsDlgButtonChecked(IDC_RB_CONNECT_AS_CLIENT) == BST_CHECKED;
+    if (!UpdateData(true)) return;
+    auto* server = dynamic_cast<CIPAddressCtrl*>(GetDlgItem(IDC_RB_CLIENT_SERVER_IP));
+    if (server == nullptr) return;
+    m_projectorConnected =
+        BridgeCommandProjectorConnectAsClient(connect, *server, static_cast<uint16_t>(m_clientPort), m_clientConnection)
+            ? 1
+            : 0;
+    UpdateData(false);
+}
+
+void CRegBatch::OnClientWaitForMessage() { BridgeClientWaitForMessage(m_projectorConnected != 0); }
+
+void CRegBatch::OnClientSendTestMessage() {
+    if (!UpdateData(true)) return;
+    BridgeClientSendTestMessage(m_projectorConnected != 0, m_clientConnection);
+}

@@ -49,6 +49,14 @@ const char* DirectoryTypeText(int type);
 int DirectoryTypeKind(int type);
 bool IsSeparatorDirectoryType(int type);
 
+// Two names in one message, as the projector takes them: the first, a 0x00 byte, the second.
+inline std::string TwoNames(const std::string& first, const std::string& second) {
+    std::string data = first;
+    data.push_back('\0');
+    data += second;
+    return data;
+}
+
 // The settings of the page: the folders it remembers, each ending in the path separator.
 constexpr char kFileSysSettingsProgram[] = "kinetra";
 constexpr char kFileSysSettingsKey[] = "SOFTWARE\\Zentarix\\Kinetra\\FileSys";
@@ -182,6 +190,9 @@ protected:
     void ChangeAttributes(bool typed);
     // (end of manage helpers)
     // Helpers of file_sys_active.cpp.
+    // A name entry under prompt with an empty preset: false on Cancel, and after a box on an
+    // empty answer.
+    bool AskEnteredName(const char* prompt, std::string& name);
     // (end of active helpers)
 
     // Members in the page's order.

@@ -43,13 +43,6 @@ bool Confirm(const std::string& question, unsigned icon = MB_ICONQUESTION) {
     return AfxMessageBox(question, MB_OKCANCEL | icon | MB_DEFBUTTON2) == IDOK;
 }
 
-std::string TwoNames(const std::string& existing, const std::string& renamed) {
-    std::string data = existing;
-    data.push_back('\0');
-    data += renamed;
-    return data;
-}
-
 }  // namespace
 
 // ---- shared steps ---------------------------------------------------------------------------

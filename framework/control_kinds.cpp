@@ -92,8 +92,8 @@ constexpr KindDescription kKinds[] = {
     {.kind = Kind::IPAddress, .name = "IP-address control", .focusable = true, .makeObject = Make<CIPAddressCtrl>},
     {.kind = Kind::DatePicker, .name = "date picker", .focusable = true, .makeObject = Make<CDateTimeCtrl>},
     {.kind = Kind::TimePicker, .name = "time picker", .focusable = true, .makeObject = Make<CDateTimeCtrl>},
-    {.kind = Kind::ScrollBar, .name = "scroll bar", .makeObject = Make<CScrollBar>},
     {.kind = Kind::WebBrowser, .name = "web browser", .focusable = true, .makeObject = Make<CWebBrowser2>},
+    {.kind = Kind::ScrollBar, .name = "scroll bar", .makeObject = Make<CScrollBar>},
 };
 
 constexpr bool InKindOrder() {

@@ -169,8 +169,8 @@ enum class Kind {
     IPAddress,    // four fields of 0-255, each may be blank
     DatePicker,   // a calendar date
     TimePicker,   // a time of day
-    ScrollBar,    // a stand-alone scroll bar, across or upright (SBS_VERT)
     WebBrowser,   // a web view: its text is the address it shows
+    ScrollBar,    // a stand-alone scroll bar, across or upright (SBS_VERT)
 };
 
 const char* KindName(Kind kind);

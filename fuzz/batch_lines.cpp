@@ -1,7 +1,8 @@
 // The batch interpreter's reader, tokenizer and dispatcher over any text, with the projector's
 // replies from a script. Input: one control byte (bits 0-2 the piece size, bit 3 serial), the
-// batch lines up to the first zero byte, then the replies. Keywords that reach PC files are
-// left out, so that nothing is read or written outside the input.
+// batch lines up to the first zero byte, then the replies, which the command library reads too.
+// Keywords that reach PC files are left out, so that nothing is read or written outside the
+// input.
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -11,12 +12,29 @@
 
 #include "console/batch/batch_processor.h"
 #include "fuzz/fuzz_target.h"
+#include "framework/backend.h"
 #include "fuzz/scripted_link.h"
+#include "link/cmd2_protocol.h"
 
 namespace {
 
 const std::set<std::string>& PcFileKeywords() {
-    static const std::set<std::string> k = {"BATCHFILE", "BATCH_LOG_FILE", "PUT_FILE", "GET_FILE"};
+    static const std::set<std::string> k = {"BATCHFILE",
+                                            "BATCH_LOG_FILE",
+                                            "PUT_FILE",
+                                            "GET_FILE",
+                                            "DELETE_PC_FILE",
+                                            "COMPARE_PC_FILES",
+                                            "FLASH",
+                                            "FLASH_ARM_BOOT_APP",
+                                            "FLASH_DSP_BOOT_APP",
+                                            "FLASH_DSP_DIAG_APP",
+                                            "FLASH_PROC_FPGA_CODE",
+                                            "FLASH_MODULAR_FORMATTER_BOOT",
+                                            "FLASH_MODULAR_FORMATTER_CONFIG",
+                                            "FLASH_MODULAR_FORMATTER_DEGAMMA",
+                                            "FLASH_MODULAR_FORMATTER_MAIN",
+                                            "FLASH_MODULAR_FORMATTER_SEQUENCES"};
     return k;
 }
 
@@ -26,11 +44,20 @@ bool LongDelay(const std::vector<std::string>& tokens) {
     return tokens.size() > 1 && tokens[0] == "DELAY" && std::strtoull(tokens[1].c_str(), nullptr, 10) > 100000;
 }
 
+// The batch file's questions take their default answer, and nothing keeps a record of them.
+class QuietBoxes : public fw::ForwardingBackend {
+public:
+    using fw::ForwardingBackend::ForwardingBackend;
+    int MessageBox(const fw::MessageBoxRequest& r) override { return r.defaultButton; }
+};
+
 }  // namespace
 
 LUMORA_FUZZ_TARGET(batch_lines) {
     if (size < 1) return 0;
     const bool serial = (data[0] & 0x08) != 0;
+    static QuietBoxes boxes(fw::GetBackend());
+    fw::SetBackend(&boxes);
     const uint8_t* text = data + 1;
     const uint8_t* end = data + size;
     const uint8_t* zero = text;
@@ -47,12 +74,19 @@ LUMORA_FUZZ_TARGET(batch_lines) {
                              return 1;
                          },
                          [serial] { return serial; }};
+    CCmd2Protocol library(
+        link.transact, [&link](CProjMsg* m, int flush) { return link.send(m, flush != 0); },
+        [&](CProjMsg* m, int timeoutMs, int pollMs, int report) {
+            return LinkReceiveFrom(source, serial, m, timeoutMs, pollMs, report != 0);
+        },
+        [](int level, CString text) { LinkLog(level, text); }, [serial] { return serial; });
 
     FILE* file = fmemopen(const_cast<uint8_t*>(text), static_cast<size_t>(zero - text), "rb");
     if (file == nullptr) return 0;
     BatchRunState state = BATCH_RUNNING;
     CBatchProcessor processor("fuzz.bf", false, &state, nullptr);
     processor.SetLink(&link);
+    processor.SetLibrary(&library);
     batch::LineReader reader(file);
     std::string line;
     std::vector<std::string> tokens;

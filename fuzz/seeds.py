@@ -175,6 +175,12 @@ SEEDS["batch_lines"] = {
     + frame(3, 0x14, 0) + frame(5, 0x14, 0, bytes([0x50, 3, 0xAA, 0xBB, 0x55])) + frame(5, 0x14, 0, bytes([0x50, 9, 1])),
     "files": b"\x06RENAME_FILE a b\nFILE_ATTRIBUTES RHSA f\nFILE_ATTRIBUTES rh f\nPUT_FILE x\n\x00"
     + frame(3, 0x81, 0) + frame(3, 0x85, 2),
+    "library": b"\x02INTF_FPGA_POKE 10 FF 0F\nINTF_FPGA_PEEK 4005 1 FF\nPROC_FPGA_POKE 20 1\nPROC_FPGA_PEEK 3\n"
+    b"SELECT_ACTIVE PCF SHOW1\nCD \\A\nDELETE_FILE x\nTEST_PATTERN GRID 24.5\nMINIMUM_VERSION ARM_MAIN_APP 1\n"
+    b"REQUIRED_VERSION CONTROL_PROGRAM 92\nWARNING_MESSAGE x\nRESET\nRECONNECT\n\x00"
+    + frame(5, 0x86, 3, le32(0x1234)) + frame(3, 0x86, 0) + frame(5, 0x86, 3, le32(5)) + frame(3, 0x86, 0)
+    + frame(3, 0x21, 0) + frame(3, 0x81, 0) + frame(3, 0x81, 2) + frame(3, 0x11, 0)
+    + frame(5, 0x62, 1, le32(0x08000092)) + frame(3, 0x91, 1),
 }
 
 # The release files of the installer's tests, and lines the grammar treats in its own ways.

@@ -26,9 +26,10 @@ constexpr Cmd2Op kWriteActive{.name = "CMD2_WRITE_ACTIVE_DIRECT", .cmd2 = CMD2_W
 // The time-out of the set depends on the kind made active.
 constexpr Cmd2Op kSelectActive{.name = "CMD2_SELECT_ACTIVE", .cmd2 = CMD2_SELECT_ACTIVE, .kind = Cmd2Kind::Set,
                                .status = Cmd2Status::P1};
-// The query answers with the type it was asked for in Cmd3.
+// The query answers with the type it was asked for in Cmd3, and always with the flag byte: a
+// reply without it tells nothing and is invalid.
 constexpr Cmd2Op kSelectActiveQuery{.name = "CMD2_SELECT_ACTIVE", .cmd2 = CMD2_SELECT_ACTIVE,
-                                    .status = Cmd2Status::P1,
+                                    .status = Cmd2Status::P1, .length = LengthRule::AtLeast, .lengthValue = 1,
                                     .results = {kCmd2NoReply, kCmd2NoReply, kCmd2InvalidReply, kCmd2InvalidReply}};
 
 constexpr char kReadTypeRefused[] = "Invalid file type selected for READ-FILE_SELECT command !!";

@@ -5,6 +5,7 @@
 
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
+#include "platform/format.h"
 
 namespace {
 
@@ -100,13 +101,20 @@ void LinkOpenBridge(uint16_t port) {
     // when the program is quitting (no more messages would be pumped then).
     progress->ShowCancelButton();
     bool abandoned = false;
-    const int opened = g_link.bridgeServer.OpenServer(port, [&progress, &host, &abandoned] {
-        progress->PumpMessages();
-        abandoned = progress->CancelPressed() || host.QuitRequested();
-        return !abandoned;
-    });
+    uint32_t peer = 0;
+    const int opened = g_link.bridgeServer.OpenServer(
+        port,
+        [&progress, &host, &abandoned] {
+            progress->PumpMessages();
+            abandoned = progress->CancelPressed() || host.QuitRequested();
+            return !abandoned;
+        },
+        &peer);
     if (opened == 1) {
         LinkLog(LOG_PROGRAM_INFO, "Connection as a TCP/IP server established");
+        // Whoever connects first is taken: the log says who it was.
+        LinkLog(LOG_PROGRAM_INFO, StrPrintf("Bridge client connected from %u.%u.%u.%u", peer >> 24, (peer >> 16) & 0xFF,
+                                            (peer >> 8) & 0xFF, peer & 0xFF));
         g_link.linkType = LINK_BRIDGE;
     } else if (!abandoned) {  // a wait the user abandoned is no error
         LinkLog(LOG_ERROR, "ERROR: Could not open Bridge Port !!");
@@ -116,6 +124,9 @@ void LinkOpenBridge(uint16_t port) {
 
 int LinkReconnect(bool keepTrying, int seconds) {
     const int was = g_link.linkType;
+    // A bridge cannot be opened again from here (its client connects by itself): it stays as
+    // it is, and counts as reconnected while its client is there.
+    if (was == LINK_BRIDGE) return g_link.bridgeServer.IsOpen() ? 1 : 0;
     LinkClose();
     LinkClock().Sleep(kReconnectPauseMs);
     int result;

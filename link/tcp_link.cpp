@@ -58,12 +58,12 @@ int CTcpLink::OpenClient(uint32_t address, uint16_t port, ILinkClock& clock, pla
     return 1;
 }
 
-int CTcpLink::OpenServer(uint16_t port, const std::function<bool()>& keepWaiting) {
+int CTcpLink::OpenServer(uint16_t port, const std::function<bool()>& keepWaiting, uint32_t* peerAddress) {
     int lfd = plat::TcpListen(port, plat::kAnyAddress, 1);
     if (lfd < 0) return 0;
     int fd = -1;
     for (;;) {
-        fd = plat::TcpAccept(lfd, keepWaiting ? 50 : -1);
+        fd = plat::TcpAccept(lfd, keepWaiting ? 50 : -1, nullptr, peerAddress);
         if (fd >= 0) break;
         if (!keepWaiting || !keepWaiting()) {
             close(lfd);

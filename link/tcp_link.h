@@ -32,7 +32,8 @@ public:
     // Listens on any local address and waits for one client. keepWaiting, when given, is asked
     // about every 50 ms and abandons the wait when it returns false; without it the wait is
     // without end. 1 when a client is connected, 0 failed.
-    int OpenServer(uint16_t port, const std::function<bool()>& keepWaiting = {});
+    // peerAddress, when given, takes the client's address (first octet in the top byte).
+    int OpenServer(uint16_t port, const std::function<bool()>& keepWaiting = {}, uint32_t* peerAddress = nullptr);
     int Close() override;
     int Send(const uint8_t* data, int length);
     int Write(const uint8_t* data, int length) override { return Send(data, length); }

@@ -7,6 +7,9 @@
 namespace sim {
 
 void CommandFamily::SetHandler(uint8_t cmd2, Handler handler) { projector_.SetHandler(cmd2, std::move(handler)); }
+void CommandFamily::SetBridgeHandler(uint8_t cmd2, Handler handler) {
+    projector_.SetBridgeHandler(cmd2, std::move(handler));
+}
 
 void CommandFamily::AfterReply(std::function<void()> action) { projector_.AfterReply(std::move(action)); }
 

@@ -44,6 +44,8 @@ public:
 
 protected:
     void SetHandler(uint8_t cmd2, Handler handler);
+    // A bridged message's handler (type 6 requests, by Cmd2).
+    void SetBridgeHandler(uint8_t cmd2, Handler handler);
     // Runs f on the state under the simulator's lock (handlers hold no lock of their own).
     template <class F>
     auto WithState(F&& f) {

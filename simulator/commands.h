@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "simulator/projector_sim.h"
@@ -65,6 +66,15 @@ Handler QueryAndSet(Query query, Set set) {
 // The side of QueryAndSet that a command lacks.
 inline std::optional<Frame> NoQuery(const Frame&) { return std::nullopt; }
 inline std::optional<uint8_t> NoSet(const Frame&) { return std::nullopt; }
+
+// "old", 0x00, "new": false when the separator or a name is missing.
+inline bool TwoNames(const std::vector<uint8_t>& d, std::string* first, std::string* second) {
+    auto nul = std::find(d.begin(), d.end(), 0);
+    if (nul == d.end()) return false;
+    *first = std::string(d.begin(), nul);
+    *second = std::string(nul + 1, d.end());
+    return !first->empty() && !second->empty();
+}
 
 inline std::vector<uint8_t> Le16(uint16_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
 inline void AppendLe32(std::vector<uint8_t>* out, uint32_t v) {

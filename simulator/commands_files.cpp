@@ -77,15 +77,6 @@ std::string Text(const std::vector<uint8_t>& d, size_t from = 0) {
     return from >= d.size() ? std::string() : std::string(d.begin() + static_cast<std::ptrdiff_t>(from), d.end());
 }
 
-// "old", 0x00, "new": false when the separator or a name is missing.
-bool TwoNames(const std::vector<uint8_t>& d, std::string* first, std::string* second) {
-    auto nul = std::find(d.begin(), d.end(), 0);
-    if (nul == d.end()) return false;
-    *first = std::string(d.begin(), nul);
-    *second = std::string(nul + 1, d.end());
-    return !first->empty() && !second->empty();
-}
-
 std::vector<uint8_t> EntryData(const std::string& name, uint32_t size, const FsTime& time, uint8_t attributes) {
     std::vector<uint8_t> e;
     e.reserve(12 + name.size());

@@ -1,6 +1,8 @@
 #pragma once
 // The command families the simulator answers, in the order they are installed. A family is
 // its commands_<family>.h/.cpp (see command_family.h) and one entry here.
+#include "simulator/commands_active.h"
+#include "simulator/commands_bridge.h"
 #include "simulator/commands_display.h"
 #include "simulator/commands_files.h"
 #include "simulator/commands_inputs.h"
@@ -18,6 +20,7 @@ namespace sim {
 
 using CommandFamilies = FamilyList<StatusCommands, PortCommands, LoginCommands, MaintenanceCommands, FileCommands,
                                    SecurityCommands, DisplayCommands, PatternCommands, TimelineCommands,
-                                   InputsCommands, BusCommands, TimersCommands>;
+                                   InputsCommands, BusCommands, ActiveFileCommands, BridgeCommands,
+                                   TimersCommands>;
 
 }  // namespace sim

@@ -34,6 +34,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kChannels = 5;
 constexpr int kSerial = static_cast<int>(Channel::Serial);
 constexpr int kBridge = static_cast<int>(Channel::Bridge);
+// Bridged messages (type 6) have handlers of their own: their Cmd2 numbers are not the commands'.
+constexpr uint8_t kTypeBridgeRequest = 6;
 constexpr auto kBridgeRetry = std::chrono::milliseconds(20);
 constexpr auto kListenRetry = std::chrono::milliseconds(20);
 // The boot loader's handshake on the serial line: plain bytes, no frame.
@@ -161,6 +163,7 @@ struct Projector::Impl {
     mutable std::mutex mu;
     mutable std::condition_variable receivedCv;
     std::map<uint8_t, Handler> handlers;
+    std::map<uint8_t, Handler> bridgeHandlers;   // type-6 requests, by Cmd2
     std::deque<Fault> faults;
     std::vector<Request> received;
     std::vector<uint8_t> receivedBytes[kChannels];
@@ -499,8 +502,9 @@ void Projector::Impl::HandleFrame(int ch, Frame frame) {
     {
         std::lock_guard<std::mutex> lock(mu);
         if (config.record) received.push_back(request);
-        auto it = handlers.find(request.frame.cmd2);
-        if (it != handlers.end()) handler = it->second;
+        auto& table = request.frame.type == kTypeBridgeRequest ? bridgeHandlers : handlers;
+        auto it = table.find(request.frame.cmd2);
+        if (it != table.end()) handler = it->second;
     }
     receivedCv.notify_all();
 
@@ -917,6 +921,11 @@ bool Projector::ConnectBridge(uint32_t address, uint16_t port, int timeoutMs) {
 void Projector::SetHandler(uint8_t cmd2, Handler handler) {
     std::lock_guard<std::mutex> lock(impl_->mu);
     impl_->handlers[cmd2] = std::move(handler);
+}
+
+void Projector::SetBridgeHandler(uint8_t cmd2, Handler handler) {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    impl_->bridgeHandlers[cmd2] = std::move(handler);
 }
 
 void Projector::RemoveHandler(uint8_t cmd2) {

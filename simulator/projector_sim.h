@@ -135,6 +135,8 @@ public:
 
     // Answers: built-in commands plus whatever a test or later feature registers.
     void SetHandler(uint8_t cmd2, Handler handler);
+    // Answers to bridged messages (type 6), by their Cmd2.
+    void SetBridgeHandler(uint8_t cmd2, Handler handler);
     void RemoveHandler(uint8_t cmd2);
 
     void PushFault(const Fault& fault);

@@ -1,15 +1,29 @@
 // lumora-batch: runs one batch file against a projector on loopback (or a serial device) and
-// prints the message log as it is written. Ctrl-C stops the run after its current line.
+// prints the message log as it is written. Ctrl-C stops the run after its current line; the
+// batch file's questions are asked on the terminal. With --dialog the Batchfile dialog opens
+// instead, on screen, with the file (if any) in its path.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "console/batch/batch_processor.h"
+#include "console/batch/batchfile_dlg.h"
+#include "framework/framework.h"
+#include "link/cmd2_protocol.h"
+#include "linkui/link_ui_host.h"
+#include "resources/kinetra/batchfile_resources.h"
+#include "resources/shared/link_ui_resources.h"
 #include "link/link.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
 #include "platform/socket.h"
+#ifdef LUMORA_BATCH_QT
+#include "framework/qt/qt_backend.h"
+#endif
 
 namespace {
 
@@ -53,10 +67,30 @@ private:
     BatchRunState* state_;
 };
 
+// Message boxes on the terminal: the text, then for a question the answer from standard input
+// ("ok" or "y" for OK; anything else, or the end of the input, for Cancel).
+class TerminalBoxes : public fw::ForwardingBackend {
+public:
+    using fw::ForwardingBackend::ForwardingBackend;
+    int MessageBox(const fw::MessageBoxRequest& r) override {
+        std::printf("[%s] %s\n", r.title.empty() ? "Kinetra" : r.title.c_str(), r.text.c_str());
+        const std::vector<int> answers = fw::ButtonAnswers(r.buttons);
+        if (answers.size() < 2) return answers.empty() ? IDOK : answers[0];
+        std::printf("OK or Cancel? ");
+        std::fflush(stdout);
+        char line[64];
+        if (std::fgets(line, sizeof line, stdin) == nullptr) return IDCANCEL;
+        const std::string a(line, std::strcspn(line, "\r\n"));
+        return a == "ok" || a == "OK" || a == "y" || a == "Y" ? answers[0] : IDCANCEL;
+    }
+};
+
 int Usage() {
     std::fprintf(stderr,
                  "Usage: lumora-batch [--port N | --serial-device PATH] [--no-stop-on-error] FILE\n"
-                 "Runs the batch file against the projector on 127.0.0.1:N (default 43680) or on a serial device.\n");
+                 "       lumora-batch [--port N | --serial-device PATH] --dialog [FILE]\n"
+                 "Runs the batch file against the projector on 127.0.0.1:N (default 43680) or on a serial device;\n"
+                 "--dialog opens the Batchfile dialog on screen instead.\n");
     return 2;
 }
 
@@ -65,24 +99,46 @@ int Usage() {
 int main(int argc, char** argv) {
     int port = 43680;
     bool stopOnError = true;
+    bool dialog = false;
     std::string serialDevice, file;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) port = std::atoi(argv[++i]);
         else if (a == "--serial-device" && i + 1 < argc) serialDevice = argv[++i];
         else if (a == "--no-stop-on-error") stopOnError = false;
+        else if (a == "--dialog") dialog = true;
         else if (file.empty() && !a.empty() && a[0] != '-') file = a;
         else return Usage();
     }
-    if (file.empty() || port <= 0 || port > 65535) return Usage();
+    if ((file.empty() && !dialog) || port <= 0 || port > 65535) return Usage();
+#ifdef LUMORA_BATCH_QT
+    std::unique_ptr<fwqt::QtBackend> screen;
+    if (dialog) screen = std::make_unique<fwqt::QtBackend>(argc, argv);
+#else
+    if (dialog) {
+        std::fprintf(stderr, "lumora-batch: built without windows (Qt 6 Widgets)\n");
+        return 1;
+    }
+#endif
 
     StdoutSink sink;
     CDefaultLinkControls controls;
     BatchRunState state = BATCH_RUNNING;
     ConsoleHost host(&state);
+    CLinkUiHost windows;  // the dialog's indicators, without a main window
+    TerminalBoxes boxes(fw::GetBackend());
+#ifdef LUMORA_BATCH_QT
+    if (screen) fw::SetBackend(screen.get());
+#endif
+    if (!dialog) fw::SetBackend(&boxes);
+    RegisterLinkUiResources();
+    RegisterBatchfileResources();
     LinkSetLogSink(&sink);
     LinkSetControls(&controls);
-    LinkSetHost(&host);
+    if (dialog) LinkSetHost(&windows);
+    else LinkSetHost(&host);
+    const std::unique_ptr<CCmd2Protocol> library = MakeLinkLibrary();
+    g_pCmd2Protocol = library.get();
     std::signal(SIGINT, [](int) { g_interrupted = 1; });
 
     if (!serialDevice.empty()) {
@@ -101,13 +157,21 @@ int main(int argc, char** argv) {
         }
         g_link.linkType = LINK_TCP;
         g_link.portName = "Ethernet Port";
+        // For RESET and RECONNECT.
+        g_link.ipAddress = plat::kLoopback;
+        g_link.tcpPort = static_cast<uint16_t>(port);
     }
-    int result;
-    {
+    int result = 1;
+    if (dialog) {
+        OpenBatchfileDialog(nullptr, file);
+        result = 1;
+    } else {
         CBatchProcessor processor(file, stopOnError, &state, nullptr);
         result = processor.Run();
     }
     LinkClose();
     LinkSetHost(nullptr);
+    g_pCmd2Protocol = nullptr;
+    fw::SetBackend(nullptr);
     return result == 1 ? 0 : result == 2 ? 3 : 1;
 }

@@ -121,28 +121,28 @@ constexpr const char* kNeedsOne = "ERROR: This batch command needs 1 parameter !
 }
 
 const std::vector<CBatchProcessor::Keyword>& CBatchProcessor::KeywordTable() {
-    // In the order of comparison; the keywords still to come have no handler yet.
+    // In the order of comparison.
     static const std::vector<Keyword> table = {
-        {"INTF_FPGA_PEEK", nullptr},
-        {"INTF_FPGA_POKE", nullptr},
-        {"PROC_FPGA_PEEK", nullptr},
-        {"PROC_FPGA_POKE", nullptr},
+        {"INTF_FPGA_PEEK", &CBatchProcessor::DoFpga},
+        {"INTF_FPGA_POKE", &CBatchProcessor::DoFpga},
+        {"PROC_FPGA_PEEK", &CBatchProcessor::DoFpga},
+        {"PROC_FPGA_POKE", &CBatchProcessor::DoFpga},
         {"IIC_WRITE", &CBatchProcessor::DoIicWrite},
         {"IIC_READ", &CBatchProcessor::DoIicRead},
-        {"SELECT_ACTIVE", nullptr},
-        {"CD", nullptr},
-        {"MKDIR", nullptr},
+        {"SELECT_ACTIVE", &CBatchProcessor::DoSelectActive},
+        {"CD", &CBatchProcessor::DoFileSystem},
+        {"MKDIR", &CBatchProcessor::DoFileSystem},
         {"PUT_FILE", &CBatchProcessor::DoPutFile},
         {"GET_FILE", &CBatchProcessor::DoGetFile},
         {"RENAME_FILE", &CBatchProcessor::DoRenameFile},
-        {"DELETE_FILE", nullptr},
+        {"DELETE_FILE", &CBatchProcessor::DoFileSystem},
         {"FILE_ATTRIBUTES", &CBatchProcessor::DoFileAttributes},
-        {"DELETE_PC_FILE", nullptr},
-        {"COMPARE_PC_FILES", nullptr},
-        {"TEST_PATTERN", nullptr},
-        {"TEST_PATTERN_FREQ", nullptr},
-        {"TEST_PATTERN_OVERLAY", nullptr},
-        {"TEST_PATTERN_OFF", nullptr},
+        {"DELETE_PC_FILE", &CBatchProcessor::DoDeletePcFile},
+        {"COMPARE_PC_FILES", &CBatchProcessor::DoComparePcFiles},
+        {"TEST_PATTERN", &CBatchProcessor::DoTestPattern},
+        {"TEST_PATTERN_FREQ", &CBatchProcessor::DoTestPattern},
+        {"TEST_PATTERN_OVERLAY", &CBatchProcessor::DoTestPattern},
+        {"TEST_PATTERN_OFF", &CBatchProcessor::DoTestPattern},
         {"DELAY", &CBatchProcessor::DoDelay},
         {"BATCHFILE", &CBatchProcessor::DoBatchFile},
         {"STOP_ON_ERROR", &CBatchProcessor::DoStopOnError},
@@ -154,27 +154,27 @@ const std::vector<CBatchProcessor::Keyword>& CBatchProcessor::KeywordTable() {
         {"EXPECTED_RECEIVED_MESSAGE", &CBatchProcessor::DoExpectedReceivedMessage},
         {"RAW_DSP_MESSAGE", &CBatchProcessor::DoRawDspMessage},
         {"EXPECTED_RECEIVED_DSP_MESSAGE", &CBatchProcessor::DoExpectedReceivedDspMessage},
-        {"FLASH", nullptr},
-        {"FLASH_ARM_BOOT_APP", nullptr},
-        {"FLASH_DSP_BOOT_APP", nullptr},
-        {"FLASH_DSP_DIAG_APP", nullptr},
-        {"FLASH_PROC_FPGA_CODE", nullptr},
-        {"FLASH_MODULAR_FORMATTER_BOOT", nullptr},
-        {"FLASH_MODULAR_FORMATTER_CONFIG", nullptr},
-        {"FLASH_MODULAR_FORMATTER_DEGAMMA", nullptr},
-        {"FLASH_MODULAR_FORMATTER_MAIN", nullptr},
-        {"FLASH_MODULAR_FORMATTER_SEQUENCES", nullptr},
-        {"FORMAT_FILE_SYSTEM", nullptr},
-        {"RESET", nullptr},
-        {"RECONNECT", nullptr},
-        {"MINIMUM_VERSION", nullptr},
-        {"MAXIMUM_VERSION", nullptr},
-        {"REQUIRED_VERSION", nullptr},
+        {"FLASH", &CBatchProcessor::DoFlash},
+        {"FLASH_ARM_BOOT_APP", &CBatchProcessor::DoFlashImage},
+        {"FLASH_DSP_BOOT_APP", &CBatchProcessor::DoFlashImage},
+        {"FLASH_DSP_DIAG_APP", &CBatchProcessor::DoFlashImage},
+        {"FLASH_PROC_FPGA_CODE", &CBatchProcessor::DoFlashImage},
+        {"FLASH_MODULAR_FORMATTER_BOOT", &CBatchProcessor::DoFlashImage},
+        {"FLASH_MODULAR_FORMATTER_CONFIG", &CBatchProcessor::DoFlashImage},
+        {"FLASH_MODULAR_FORMATTER_DEGAMMA", &CBatchProcessor::DoFlashImage},
+        {"FLASH_MODULAR_FORMATTER_MAIN", &CBatchProcessor::DoFlashImage},
+        {"FLASH_MODULAR_FORMATTER_SEQUENCES", &CBatchProcessor::DoFlashImage},
+        {"FORMAT_FILE_SYSTEM", &CBatchProcessor::DoFileSystem},
+        {"RESET", &CBatchProcessor::DoReset},
+        {"RECONNECT", &CBatchProcessor::DoReconnect},
+        {"MINIMUM_VERSION", &CBatchProcessor::DoVersion},
+        {"MAXIMUM_VERSION", &CBatchProcessor::DoVersion},
+        {"REQUIRED_VERSION", &CBatchProcessor::DoVersion},
         {"BATCH_LOG_FILE", &CBatchProcessor::DoBatchLogFile},
         {"LOOP", &CBatchProcessor::DoLoop},
-        {"INFORMATION_MESSAGE", nullptr},
-        {"WARNING_MESSAGE", nullptr},
-        {"GET_USER_RESPONSE", nullptr},
+        {"INFORMATION_MESSAGE", &CBatchProcessor::DoPrompt},
+        {"WARNING_MESSAGE", &CBatchProcessor::DoPrompt},
+        {"GET_USER_RESPONSE", &CBatchProcessor::DoPrompt},
         {"CLEAR_LOG_WINDOW", &CBatchProcessor::DoClearLogWindow},
     };
     return table;
@@ -280,10 +280,6 @@ int CBatchProcessor::ProcessLine(const std::string& line) {
     if (!keyword.empty() && (keyword[0] == ';' || keyword[0] == '#')) return 1;
     for (const Keyword& k : KeywordTable()) {
         if (keyword != k.name) continue;
-        if (k.handler == nullptr) {
-            LogLine(LOG_ERROR, "ERROR: The batch command " + keyword + " is not available in this program !!");
-            return 0;
-        }
         return (this->*k.handler)(tokens);
     }
     LogLine(LOG_ERROR, "ERROR: Invalid batch command !!");
@@ -365,6 +361,7 @@ int CBatchProcessor::DoBatchFile(const Tokens& t) {
     }
     auto nested = std::make_unique<CBatchProcessor>(t[1], stopOnError_, runState_, batchLog_, depth_ + 1);
     nested->SetLink(link_);
+    nested->SetLibrary(lib_);
     return nested->Run() == 1 ? 1 : 0;
 }
 

@@ -13,6 +13,7 @@
 
 #include "link/proj_msg.h"
 
+class CCmd2Protocol;
 class ILinkProgress;
 
 // Owned by the Batchfile dialog; the interpreter only reads it.
@@ -76,7 +77,7 @@ public:
     using Handler = int (CBatchProcessor::*)(const Tokens& tokens);
     struct Keyword {
         const char* name;
-        Handler handler;  // nullptr: not available in this build
+        Handler handler;
     };
 
     // depth: 1 for the processor the dialog makes, one more for each BATCHFILE level.
@@ -99,6 +100,8 @@ public:
     static const std::vector<Keyword>& KeywordTable();
     // Before Run; nested files use the same.
     void SetLink(const BatchLink* link) { link_ = link; }
+    // The command library of the keywords that go through it; none: the program's one.
+    void SetLibrary(CCmd2Protocol* lib) { lib_ = lib; }
 
 protected:
     // A transfer without an end stops after this many bytes.
@@ -145,8 +148,25 @@ private:
     int DoGetFile(const Tokens& t);
     int DoRenameFile(const Tokens& t);
     int DoFileAttributes(const Tokens& t);
+    // Through the command library, and the PC files (batch_library.cpp).
+    CCmd2Protocol* Library();
+    bool Real(const Tokens& t, size_t i, float* value);
+    int DoFpga(const Tokens& t);
+    int DoFileSystem(const Tokens& t);
+    int DoSelectActive(const Tokens& t);
+    int DoTestPattern(const Tokens& t);
+    int DoFlash(const Tokens& t);
+    int DoFlashImage(const Tokens& t);
+    int FlashFile(int flashType, const std::string& path);
+    int DoVersion(const Tokens& t);
+    int DoPrompt(const Tokens& t);
+    int DoReset(const Tokens& t);
+    int DoReconnect(const Tokens& t);
+    int DoDeletePcFile(const Tokens& t);
+    int DoComparePcFiles(const Tokens& t);
 
     const BatchLink* link_ = &BatchLink::Default();
+    CCmd2Protocol* lib_ = nullptr;
     BatchRunState* runState_;
     bool stopOnError_;
     bool defaultStopOnError_;

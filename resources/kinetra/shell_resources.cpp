@@ -12,11 +12,14 @@
 #include "resources/kinetra/sys_status_resources.h"
 #include "resources/kinetra/admin_resources.h"
 #include "resources/kinetra/colour_resources.h"
+#include "resources/kinetra/test_resources.h"
+#include "resources/kinetra/sequence_sets_resources.h"
 #include "resources/kinetra/csc_resources.h"
 #include "resources/kinetra/special_status_resources.h"
 #include "resources/kinetra/security_resources.h"
 #include "resources/kinetra/reg_batch_resources.h"
 #include "resources/kinetra/server_resources.h"
+#include "resources/kinetra/batchfile_resources.h"
 
 using fw::Kind;
 
@@ -119,7 +122,6 @@ const std::vector<fw::DialogTemplate>& KinetraShellTemplates() {
         // The Connection (119), Sys-Status (5093), File-Sys (106), Flash (120), CSC, Server and Reg/Batch pages have files of
         // their own.
         Page(IDD_SYS_CONFIG, "Sys-Config"),
-        Page(IDD_TEST, "Test"),
         Page(IDD_LUT, "LUT"),
         Page(IDD_CSC_P7, "CSC-P7"),
     };
@@ -157,6 +159,9 @@ void RegisterKinetraShellResources() {
     RegisterSecurityResources();
     RegisterServerResources();
     RegisterRegBatchResources();
+    RegisterBatchfileResources();
+    RegisterTestResources();
+    RegisterSequenceSetsResources();
     fw::RegisterStringTable(KinetraStringTable());
     fw::RegisterIcons(KinetraIcons());
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The RTC time dialog (5141): "RTC Time", the projector's clock beside the PC's, and the
+// The RTC time dialog (5144): "RTC Time", the projector's clock beside the PC's, and the
 // setting of the projector's clock. Kinetra and Tavrine both open it.
 #include "framework/dialog_template.h"
 
-constexpr int IDD_RTC_TIME = 5141;
+constexpr int IDD_RTC_TIME = 5144;
 constexpr int IDC_RTC_PROJECTOR_UTC = 1027;    // read-only
 constexpr int IDC_RTC_PC_UTC = 1028;           // read-only
 constexpr int IDC_RTC_PROJECTOR_LOCAL = 1029;  // read-only, hidden, always empty

@@ -117,7 +117,7 @@ TEST_F(BatchTest, LinesThatFail) {
         {"DELAY", {Err("ERROR: This batch command needs 1 parameter !!")}},
         {"DELAY ten", {Err("ERROR: Parameter 1 is not a number (ten) !!")}},
         {"LOOP x", {Err("ERROR: Parameter 1 is not a number (x) !!")}},
-        {"CD \\", {Err("ERROR: The batch command CD is not available in this program !!")}},
+        {"CD", {Err("ERROR: This batch command needs 1 parameter !!")}},
         {tooMany + " 1", {Err("ERROR: More than 2100 tokens on one line !!")}},
     };
     for (const Case& c : cases) {

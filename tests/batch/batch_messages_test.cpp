@@ -10,44 +10,7 @@
 namespace batchtest {
 namespace {
 
-using Arrange = std::function<void(BatchTest&)>;
-
-// A run of lines (stop on error cleared) on a fresh simulator: the requests it sent and what it
-// reported, without the echoes of its lines.
-struct Case {
-    const char* what;
-    Arrange arrange;
-    std::vector<std::string> lines;
-    std::vector<Bytes> requests;
-    std::vector<std::string> reports;
-    int result = 1;
-};
-
-class BatchMessageTest : public BatchTest {
-public:
-    std::vector<std::string> Reports() const {
-        std::vector<std::string> out;
-        for (const std::string& l : Body())
-            if (l.rfind("***BATCH*** ", 0) != 0) out.push_back(l);
-        return out;
-    }
-    void Check(const Case& c) {
-        SCOPED_TRACE(c.what);
-        Fresh();
-        host_.onPump = nullptr;
-        if (c.arrange) c.arrange(*this);
-        std::vector<std::string> lines = {"NO_STOP_ON_ERROR"};
-        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
-        EXPECT_EQ(RunLines(lines, true), c.result);
-        // A request sent without waiting for its reply reaches the simulator in its own time.
-        WaitUntil([&] { return Requests().size() >= c.requests.size(); });
-        EXPECT_EQ(Requests(), c.requests);
-        EXPECT_EQ(Reports(), c.reports);
-    }
-    void CheckAll(const std::vector<Case>& cases) {
-        for (const Case& c : cases) Check(c);
-    }
-};
+using BatchMessageTest = BatchTableTest;
 
 Arrange Answer(uint8_t cmd2, Bytes frame) {
     return [cmd2, frame](BatchTest& t) { t.AnswerOnce(cmd2, frame); };

@@ -618,6 +618,8 @@ TEST_F(FilesTest, ActiveFileQueryResults) {
         {"not modified, the name ends at a NUL", 0, {Frame(5, 0x21, 0x0C, Cat({{0x00}, Data("AB"), {0}, Data("CD")}))},
          1, "AB", 0, {}},
         {"any non-zero flag", 0, {Frame(5, 0x21, 0x0C, {0x80})}, 1, "", 1, {}},
+        {"no flag byte", 0, {Frame(5, 0x21, 0x0C, {})}, -1, "in", -7,
+         {Error("ERROR: Invalid response (CMD2_SELECT_ACTIVE) !!")}},
         {"not sent", 1, {}, -2, "in", -7, {Error("ERROR: Could not send CMD2_SELECT_ACTIVE command !!")}},
         {"unanswered", 0, {{}}, -2, "in", -7, {Error("ERROR: Invalid (or no) response (CMD2_SELECT_ACTIVE) !!")}},
         {"answered as a set", 0, {Frame(3, 0x21, 0x0C, {1})}, -1, "in", -7,

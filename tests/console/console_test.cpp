@@ -76,11 +76,13 @@ TEST_F(KinetraTest, StartUpShowsTheSheetWithItsTwelveTabs) {
                              IDD_SERVER,    IDD_CSC,        IDD_LUT,        IDD_SOURCE_SCREEN,
                              IDD_CSC_P7,    IDD_REG_BATCH,  IDD_FLASH};
     for (int i = 11; i >= 0; --i) {
-        // Without a link the Sys-Status page's reads fail.
+        // Without a link the Sys-Status and Test pages' reads fail.
         if (templates[i] == IDD_SYS_STATUS)
             drv.ExpectMessageBox({.text = "An error occurred while retrieving status information !!"});
         if (templates[i] == IDD_SERVER)
             drv.ExpectMessageBox({.text = "An error occurred while retrieving Timeline settings !! (send request failed)"});
+        if (templates[i] == IDD_TEST)
+            drv.ExpectMessageBox({.text = "An error occurred while retrieving the ACTIVE state !! (send requests failed)"});
         drv.SelectTab(i);
         ASSERT_EQ(sheet.GetActiveIndex(), i);
         fw::Window* page = ws->tabs[static_cast<size_t>(i)].window;

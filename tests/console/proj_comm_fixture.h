@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,30 @@
 namespace projcommtest {
 
 using Texts = std::vector<std::string>;
+
+// One request as the simulator received it.
+struct Sent {
+    int type, cmd2, cmd3;
+    std::string data;
+    bool operator==(const Sent&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Sent& s) {
+    os << "{" << s.type << ", 0x" << std::hex << s.cmd2 << ", 0x" << s.cmd3 << std::dec << ", \"";
+    for (char c : s.data) {
+        if (c >= 0x20 && c < 0x7F) os << c;
+        else os << "\\x" << std::hex << (static_cast<unsigned>(c) & 0xFF) << std::dec;
+    }
+    return os << "\"}";
+}
+
+// Every request the simulator received, in order.
+inline std::vector<Sent> SentRequests(const sim::Projector& projector) {
+    std::vector<Sent> out;
+    for (const sim::Request& r : projector.Received())
+        out.push_back({r.frame.type, r.frame.cmd2, r.frame.cmd3, std::string(r.frame.data.begin(), r.frame.data.end())});
+    return out;
+}
 
 // The simulator of a projector with an EFIB formatter board whose every part answers, so that
 // an information pass leaves no error in the log.

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "console/reg_batch.h"
+#include "resources/kinetra/batchfile_resources.h"
+#include "resources/kinetra/sequence_sets_resources.h"
 #include "simulator/commands_bus.h"
 #include "tests/console/proj_comm_fixture.h"
 
@@ -143,6 +145,36 @@ TEST_F(RegBatchTest, SequenceSetsOnlyUpToBuild228) {
         drv.SelectTab(Sheet(), kRegBatchTab);
         EXPECT_EQ(fw::IsEffectivelyVisible(Ctl(IDC_RB_SEQUENCE_SETS)), build <= 228);
     }
+}
+
+TEST_F(RegBatchTest, ButtonsOpenTheirDialogsAndTheBridgeBoxFollowsTheProjector) {
+    StartOnPage([](sim::Config& c) { c.versions[0x01] = 0x050000E4u; });  // build 228
+    // The Batchfile dialog starts at the page's path and the page keeps what it ended with.
+    drv.OnNextLoop([this] {
+        EXPECT_EQ(drv.FindControl(IDC_BATCH_PATH)->text, "");
+        drv.Type(IDC_BATCH_PATH, "/tmp/none.bf");
+        drv.Click(IDCANCEL);
+    });
+    drv.Click(IDC_RB_BATCH_FILE);
+    EXPECT_EQ(RegBatch().BatchPath(), "/tmp/none.bf");
+    drv.OnNextLoop([this] {
+        EXPECT_EQ(fw::ForegroundWindow()->templateId, IDD_SEQUENCE_SETS);
+        drv.Click(IDOK);  // "Close"
+    });
+    drv.Click(IDC_RB_SEQUENCE_SETS);
+
+    // The projector told to connect as a client, then to drop it.
+    sim_->ClearReceived();
+    drv.SetIPAddress(RegBatch(), IDC_RB_CLIENT_SERVER_IP, "127.0.0.7");
+    drv.Type(IDC_RB_CLIENT_PORT, "4660");
+    drv.Click(IDC_RB_CONNECT_AS_CLIENT);
+    ASSERT_EQ(sim_->Received().size(), 1u);
+    EXPECT_EQ(sim_->Received()[0].frame.data, (std::vector<uint8_t>{127, 0, 0, 7, 0x34, 0x12, 0, 0x10}));
+    EXPECT_EQ(Ctl(IDC_RB_CONNECT_AS_CLIENT)->check, BST_CHECKED);
+    const std::string connection = Ctl(IDC_RB_CLIENT_CONNECTION)->text;
+    drv.Click(IDC_RB_CONNECT_AS_CLIENT);
+    EXPECT_EQ(sim_->Received().back().frame.data, (std::vector<uint8_t>{static_cast<uint8_t>(std::stoi(connection))}));
+    EXPECT_EQ(Ctl(IDC_RB_CONNECT_AS_CLIENT)->check, BST_UNCHECKED);
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 // range check, and an unreadable or refusing projector clock.
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "link/cmd2_protocol.h"
 #include "linkui/rtc_time_dlg.h"
 #include "platform/clock.h"
 #include "resources/shared/rtc_time_resources.h"
@@ -167,6 +169,21 @@ TEST_F(RtcTimeDlgTest, AnUnreadableOrRefusingProjectorClockIsToldAndTheRestStill
         drv.Click(dlg, IDC_RTC_UPDATE);
         EXPECT_EQ(Ctl(dlg, IDC_RTC_TIME_ZONE)->text, "???");
     });
+}
+
+// Tavrine opens the dialog with a library of its own (its texts lack "ERROR: "), not Kinetra's.
+TEST_F(RtcTimeDlgTest, ALibraryGivenToTheDialogIsTheOneItUses) {
+    Connect();
+    const std::unique_ptr<CCmd2Protocol> installer = MakeLinkLibrary(Cmd2TextStyle::Installer);
+    sim_->PushFault(Fault(sim::Fault::Nack, 0x04));
+    CRtcTimeDlg dlg(*installer, &Sheet());
+    Run(dlg, IDD_RTC_TIME, IDCANCEL, [&](CWnd& shown) {
+        EXPECT_EQ(Ctl(shown, IDC_RTC_PROJECTOR_UTC)->text, "???");
+        drv.Click(shown, IDC_RTC_UPDATE);
+        EXPECT_EQ(Ctl(shown, IDC_RTC_PROJECTOR_UTC)->text, "2009/01/02  03:04:05");
+    });
+    EXPECT_EQ(LogWithout("  "), (Texts{"*** ERROR ***    ERROR: NACK message received !! (Function Not Available)",
+                                      "*** ERROR ***    Invalid response (CMD2_SET_RTC_TIME) !!"}));
 }
 
 TEST_F(RtcTimeDlgTest, AClockOutsideItsRangesReadsAsUnknown) {

@@ -419,18 +419,24 @@ TEST_F(FileSysListingTest, ADoubleClickInATypedViewRunsTheCommandOfItsView) {
     });
     const struct {
         int view;
-        const char* box;
+        int cmd2;  // the command that went out
     } cases[] = {
-        {kDirTga, "The test pattern command is not built yet."},
-        {kDirMacro, "The Execute Macro command is not built yet."},
-        {kDirCsc, "The Select Active command is not built yet."},
+        {kDirTga, 0x11},
+        {kDirMacro, 0x17},
+        {kDirCsc, 0x21},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(DirectoryTypeText(c.view));
         SelectDirectoryType(c.view);
         ASSERT_EQ(Rows().size(), 1u);
-        drv.ExpectMessageBox(Plain(c.box));
+        sim_->ClearReceived();
+        if (c.view == kDirMacro)
+            drv.ExpectMessageBox({.text = "Execution of macro \"M1\" completed successfully", .title = "SUCCESS",
+                                  .icon = fw::Icon::Information});
         drv.DoubleClick(IDC_FS_FILE_LIST, 0);
+        ASSERT_FALSE(sim_->Received().empty());
+        EXPECT_EQ(sim_->Received().front().frame.cmd2, c.cmd2);
+        EXPECT_EQ(sim_->Received().front().frame.type, 2);
     }
 }
 

@@ -27,12 +27,6 @@ sim::Fault MakeFault(sim::Fault::Kind kind, uint8_t nack0 = 0) {
     return f;
 }
 
-struct Sent {
-    int type, cmd2, cmd3;
-    std::string data;
-    bool operator==(const Sent&) const = default;
-};
-
 fw::ExpectedMessageBox Question(const std::string& text) {
     return {.text = text, .icon = fw::Icon::Question, .buttons = fw::Buttons::OkCancel, .defaultButton = IDCANCEL};
 }
@@ -40,56 +34,7 @@ fw::ExpectedMessageBox Warning(const std::string& text) {
     return {.text = text, .icon = fw::Icon::Exclamation, .buttons = fw::Buttons::OkCancel, .defaultButton = IDCANCEL};
 }
 
-class FileSysManageTest : public FileSysTest {
-protected:
-    sim::Projector& Open(const std::function<void(sim::ProjectorFs&)>& fill) {
-        sim::Projector& projector = Start();
-        if (fill) fill(*projector.Fs());
-        drv.Click(IDC_EXTERNAL_ETHERNET_PORT);
-        drv.SelectTab(Sheet(), kFileSysTab);
-        Restart();
-        return projector;
-    }
-    void Restart() {
-        ClearLog();
-        sim_->ClearReceived();
-    }
-    void View(int type) {
-        SelectDirectoryType(type);
-        Restart();
-    }
-
-    // The first request since the last Restart: the command; and whether a listing followed.
-    std::vector<Sent> SentRequests() {
-        std::vector<Sent> out;
-        for (const sim::Request& r : sim_->Received())
-            out.push_back({r.frame.type, r.frame.cmd2, r.frame.cmd3, std::string(r.frame.data.begin(), r.frame.data.end())});
-        return out;
-    }
-    std::optional<Sent> Command() {
-        const auto sent = SentRequests();
-        if (sent.empty()) return std::nullopt;
-        return sent.front();
-    }
-    bool Refreshed() { return CountRequests(0x31) == 1; }
-    Texts Names() {
-        Texts out;
-        for (int i = 0; i < FileList().GetItemCount(); ++i) out.push_back(FileList().GetItemText(i, 0));
-        return out;
-    }
-
-    // The name entry dialog as the user fills it: its prompt and preset are checked; nullopt
-    // cancels.
-    void AnswerName(const std::string& prompt, const std::string& preset, std::optional<std::string> answer) {
-        drv.OnNextLoop([this, prompt, preset, answer] {
-            EXPECT_EQ(drv.FindControl(IDC_NAME_ENTRY_PROMPT)->text, prompt);
-            EXPECT_EQ(drv.FindControl(IDC_NAME_ENTRY_NAME)->text, preset);
-            if (!answer) return drv.Click(IDCANCEL);
-            drv.Type(IDC_NAME_ENTRY_NAME, *answer);
-            drv.Click(IDOK);
-        });
-    }
-};
+using FileSysManageTest = FileSysCommandTest;
 
 // ---- Delete ---------------------------------------------------------------------------------
 

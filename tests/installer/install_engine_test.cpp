@@ -446,6 +446,64 @@ TEST_F(InstallOperationTest, AnFfibComponentOfTheWrongVersionThatNoImageReplaces
     EXPECT_EQ(Count("INFO:  Verify Command (FFIB Formatter Subsystem): FFIB_START_CPLD_FPGA"), 1);
 }
 
+TEST_F(FormatterInstallTest, RestartInCheckpointDetectedInstallsFromTheBeginning) {
+    StartEfib();
+    plat::SettingsStore store(kTavrineSettingsProgram);
+    // This projector (the simulator's MAC address) and this release: the cinema boards were done.
+    ASSERT_TRUE(store.SetBinary(kCheckpointSettingsKey, kCheckpointCurrentValue, {100, 0, 0, 0}));
+    ASSERT_TRUE(store.SetBinary(kCheckpointSettingsKey, kCheckpointReleaseVersion, {0x0A, 0x00, 0x02, 0x08}));
+    ASSERT_TRUE(store.SetBinary(kCheckpointSettingsKey, kCheckpointProjectorId, {0x02, 0x00, 0x5E, 0x10, 0x00, 0x01}));
+    drv.OnNextLoop([&] { drv.Click(IDCANCEL); });  // Restart
+    ExpectSuccess();
+    EXPECT_EQ(release_->RunOperation(OPERATION_AUTO_INSTALL), 1);
+    drv.Verify();
+    EXPECT_EQ(Count("INFO:  Start Auto-Install"), 1);
+    EXPECT_EQ(Count("INFO:  Continuing Auto-Install"), 0);
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(store.GetBinary(kCheckpointSettingsKey, kCheckpointCurrentValue, &bytes));
+}
+
+TEST_F(InstallOperationTest, AnInstallStoppedInTheCinemaPartLeavesNoCheckpoint) {
+    WriteCinemaImages();
+    LoadRelease(kCinemaRelease);
+    StartOld();
+    sim::Fault drop;
+    drop.kind = sim::Fault::Drop;
+    drop.onlyCmd2 = 0x83;
+    drop.skip = 3;
+    sim_->PushFault(drop);
+    ExpectProgramBox("ERROR: Execute command failed !!");
+    ExpectError("Auto-Install-Cinema command failed !!");
+    EXPECT_EQ(release_->RunOperation(OPERATION_AUTO_INSTALL), 0);
+    drv.Verify();
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(plat::SettingsStore(kTavrineSettingsProgram).GetBinary(kCheckpointSettingsKey, kCheckpointCurrentValue, &bytes));
+    // Connected again, the next auto-install starts from the beginning without a question.
+    ASSERT_EQ(OpenTcpLink(plat::kLoopback, sim_->TcpPort(0), 5, true), 1);
+    log_.rows.clear();
+    ExpectSuccess();
+    EXPECT_EQ(release_->RunOperation(OPERATION_AUTO_INSTALL), 1);
+    EXPECT_EQ(Count("INFO:  Start Auto-Install"), 1);
+}
+
+TEST_F(FormatterInstallTest, ACinemaReleaseThatCannotBeToldIsLeftToTheUser) {
+    // No VERSION lines for the cinema boards: their release cannot be determined.
+    std::string release = kFormatterRelease;
+    for (const char* line : {"VERSION ARM_BOOT_APP 8.2.10\n", "VERSION ARM_MAIN_APP 8.2.10\n", "VERSION INTF_FPGA_1 8.2.10\n",
+                             "VERSION DSP_BOOT_APP 8.2.10\n", "VERSION DSP_DIAG_APP 8.2.10\n", "VERSION DSP_MAIN_APP 8.2.10\n",
+                             "VERSION PROC_FPGA_0 8.2.10\n", "VERSION ADC_MCU 8.2.10\n"})
+        release.erase(release.find(line), std::string(line).size());
+    LoadRelease(release);
+    StartEfib();
+    ExpectQuestion("The Cinema Release cannot be determined.\r\nThis program requires a minimum of Cinema Release 7.2 "
+                   "to install Formatter-Subsystem flash.\r\nDo you still want to continue ??",
+                   IDCANCEL);
+    EXPECT_EQ(release_->RunOperation(OPERATION_FORMATTER_ONLY), 0);
+    drv.Verify();
+    EXPECT_EQ(Count("INFO:  User aborted operation."), 1);
+    EXPECT_EQ(Requests(0x82), 0);
+}
+
 TEST_F(InstallOperationTest, TheGatesRefuseTheReleaseBeforeAnythingIsShownOrInstalled) {
     struct Case {
         const char* what;

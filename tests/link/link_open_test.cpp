@@ -382,7 +382,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LinkReconnectSilentTest,
 TEST_F(LinkOpenTest, BridgeOpensForOneClientAndASecondCallOnlyClosesIt) {
     const uint16_t port = UnusedPort();
     OpenBridge(port);
-    EXPECT_EQ(Lines{Line(1, "Connection as a TCP/IP server established")}, log_.lines);
+    EXPECT_EQ((Lines{Line(1, "Connection as a TCP/IP server established"),
+                     Line(2, "Bridge client connected from 127.0.0.1")}),
+              log_.lines);
     EXPECT_EQ(Indicator(10, kBridgeText, {1}, true), recorder_->Seen());
     // The client is the projector: it answers over the bridge.
     CProjMsg m;
@@ -392,8 +394,8 @@ TEST_F(LinkOpenTest, BridgeOpensForOneClientAndASecondCallOnlyClosesIt) {
     recorder_->entries.clear();
     LinkOpenBridge(port);
     EXPECT_EQ(LINK_NONE, LinkType());
-    EXPECT_EQ(Line(2, "Bridge Server Port Closed"), log_.lines.back());
-    EXPECT_EQ(2u, log_.lines.size());
+    EXPECT_EQ(Line(3, "Bridge Server Port Closed"), log_.lines.back());
+    EXPECT_EQ(3u, log_.lines.size());
     EXPECT_EQ(Lines{}, recorder_->Seen("create"));  // no second indicator, no second listen
     EXPECT_FALSE(Listening(port));
 }
@@ -456,18 +458,22 @@ TEST_F(LinkOpenTest, BridgeThatCannotListenReportsInTheLogAndABox) {
     EXPECT_EQ(Indicator(10, kBridgeText, {1}, true), recorder_->Seen());
 }
 
-TEST_F(LinkOpenTest, ReconnectOfABridgeOnlyClosesItAndOfNoLinkDoesNothing) {
+TEST_F(LinkOpenTest, ReconnectLeavesABridgeOpenAndOfNoLinkDoesNothing) {
     EXPECT_EQ(0, LinkReconnect(true, 120));
     EXPECT_EQ(Lines{}, log_.lines);
 
     const uint16_t port = UnusedPort();
     OpenBridge(port);
     recorder_->entries.clear();
-    EXPECT_EQ(0, LinkReconnect(true, 120));
-    EXPECT_EQ(LINK_NONE, LinkType());
-    EXPECT_EQ(Line(2, "Bridge Server Port Closed"), log_.lines.back());
+    const size_t lines = log_.lines.size();
+    EXPECT_EQ(1, LinkReconnect(true, 120));
+    EXPECT_EQ(LINK_BRIDGE, LinkType());
+    EXPECT_EQ(lines, log_.lines.size());
     EXPECT_EQ(Lines{}, recorder_->Seen());
-    EXPECT_FALSE(Listening(port));
+    // Still the same client behind it.
+    CProjMsg m;
+    BuildQuery(&m, 0x62, 0x01);
+    EXPECT_EQ(1, LinkTransact(&m, 4000));
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // simulator over loopback TCP: each laid out whole with what it read, and a screenshot of each.
 #include <QPushButton>
 
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,21 +25,9 @@ protected:
             c.logs[0x10].push_back("2025-06-15 09:12:44 Douser open, show 3 started\r\n");
         });
     }
-    // Clicks the page's button, and in the dialog it opens checks the layout, takes the
-    // screenshot and clicks `close`.
+    // Clicks the Connection page's button; the dialog it opens is looked at and closed.
     void OpenAndLook(int button, int templateId, const char* shot, int close) {
-        bool seen = false;
-        When([templateId] { return DialogShown(templateId); }, [&] {
-            CWnd* dlg = fw::ForegroundWindow()->object;
-            EXPECT_EQ(LayoutFaults(*dlg->GetSafeHwnd()), Texts{}) << shot;
-            const std::string path = std::string(QT_TEST_OUTPUT_DIR) + "/" + shot;
-            std::filesystem::remove(path);
-            EXPECT_TRUE(Top(*dlg)->grab().save(QString::fromStdString(path))) << path;
-            seen = true;
-            QTest::mouseClick(Widget(*dlg, close), Qt::LeftButton);
-        });
-        QTest::mouseClick(Widget(sheet_->ConnectionPage(), button), Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return seen && Top(*sheet_)->isEnabled(); })) << shot;
+        LookAtDialog(sheet_->ConnectionPage(), button, templateId, shot, close);
     }
 };
 

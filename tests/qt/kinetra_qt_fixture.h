@@ -4,12 +4,14 @@
 // numbers, 43680 to 43682). Every test's settings live in a fresh folder whose discovery
 // broadcast stays on loopback. PrepareProjector adds what a test's projector holds.
 #include <QCheckBox>
+#include <QTimer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +22,7 @@
 #include "link/link.h"
 #include "platform/settings.h"
 #include "simulator/projector_sim.h"
+#include "tests/qt/layout_check.h"
 #include "tests/qt/qt_test_support.h"
 
 namespace qttest {
@@ -103,6 +106,43 @@ protected:
             CPropertyPage* page = sheet_->GetPage(index);
             return tabs->currentIndex() == index && page != nullptr && page->GetSafeHwnd() != nullptr;
         }));
+    }
+
+    // Runs `action` in whatever loop is running once `ready` holds. Retried on a timer: a
+    // task that posts itself again would keep a loop that pumps until nothing waits (the
+    // progress indicator's) from ever returning.
+    static void When(std::function<bool()> ready, std::function<void()> action) {
+        QTimer::singleShot(5, [ready, action] {
+            if (ready())
+                action();
+            else
+                When(ready, action);
+        });
+    }
+    static bool TemplateShown(int templateId) {
+        fw::Window* w = fw::ForegroundWindow();
+        return w != nullptr && w->templateId == templateId && fwqt::WindowOf(w) != nullptr &&
+               fwqt::WindowOf(w)->isVisible();
+    }
+    // The modal dialog `templateId` once it shows: its layout checked, its screenshot taken
+    // (`shot`, beside the test binary), then `close` clicked.
+    void LookWhenShown(int templateId, const char* shot, int close, bool& seen) {
+        When([templateId] { return TemplateShown(templateId); }, [&seen, shot, close] {
+            CWnd* dlg = fw::ForegroundWindow()->object;
+            EXPECT_EQ(LayoutFaults(*dlg->GetSafeHwnd()), std::vector<std::string>{}) << shot;
+            const std::string path = std::string(QT_TEST_OUTPUT_DIR) + "/" + shot;
+            std::filesystem::remove(path);
+            EXPECT_TRUE(Top(*dlg)->grab().save(QString::fromStdString(path))) << path;
+            seen = true;
+            QTest::mouseClick(Widget(*dlg, close), Qt::LeftButton);
+        });
+    }
+    // Clicks the page's button, and looks at the dialog it opens (LookWhenShown).
+    void LookAtDialog(CWnd& page, int button, int templateId, const char* shot, int close) {
+        bool seen = false;
+        LookWhenShown(templateId, shot, close, seen);
+        QTest::mouseClick(Widget(page, button), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return seen && Top(*sheet_)->isEnabled(); })) << shot;
     }
 
     std::string dir_;

@@ -125,17 +125,6 @@ protected:
     }
     static QWidget* Top(const CWnd& window) { return fwqt::WindowOf(window.GetSafeHwnd()); }
 
-    // Runs `action` in whatever loop is running once `ready` holds. Retried on a timer: a
-    // task that posts itself again would keep a loop that pumps until nothing waits (the
-    // progress indicator's) from ever returning.
-    static void When(std::function<bool()> ready, std::function<void()> action) {
-        QTimer::singleShot(5, [ready, action] {
-            if (ready())
-                action();
-            else
-                When(ready, action);
-        });
-    }
     // Whether the foreground window is the one of that template, and on screen.
     static bool DialogShown(int templateId) {
         fw::Window* w = fw::ForegroundWindow();

@@ -69,6 +69,17 @@ TEST_F(SourceScreenQtTest, PageIsLaidOutWholeAndItsScrollBarsStepTheCrop) {
     const std::vector<uint8_t> active = sim_->Fs()->Active(0x0F);
     ASSERT_EQ(active.size(), 46u);
     EXPECT_EQ(active[22] | (active[23] << 8), 0x8002);
+
+    // The thumb dragged and let go: the value follows it and the record holds where it stopped.
+    bar->setSliderDown(true);
+    bar->setSliderPosition(800);
+    ASSERT_TRUE(WaitFor([&] { return Widget<QLineEdit>(Page(), IDC_SCR_CROP_UL_X)->text() == "100"; }));
+    bar->setSliderPosition(-16);
+    bar->setSliderDown(false);
+    ASSERT_TRUE(WaitFor([&] { return Widget<QLineEdit>(Page(), IDC_SCR_CROP_UL_X)->text() == "-2"; }));
+    EXPECT_EQ(bar->value(), -16);
+    const std::vector<uint8_t> dropped = sim_->Fs()->Active(0x0F);
+    EXPECT_EQ(static_cast<int16_t>(dropped[22] | (dropped[23] << 8)), -16);
 }
 
 }  // namespace

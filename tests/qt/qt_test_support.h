@@ -5,10 +5,10 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QTimer>
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <langinfo.h>
 #include <locale.h>
@@ -116,6 +116,17 @@ protected:
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
     static bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 3000); }
+    // Runs `action` in whatever loop is running once `ready` holds. Retried on a timer: a
+    // task that posts itself again would keep a loop that pumps until nothing waits (the
+    // progress indicator's) from ever returning.
+    static void When(std::function<bool()> ready, std::function<void()> action) {
+        QTimer::singleShot(5, [ready, action] {
+            if (ready())
+                action();
+            else
+                When(ready, action);
+        });
+    }
 
     template <class T = QWidget>
     static T* Widget(const CWnd& window, int id) {

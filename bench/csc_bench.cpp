@@ -8,11 +8,13 @@
 
 #include "bench/kinetra_page_bench.h"
 #include "display/csc.h"
+#include "display/csc_p7.h"
 #include "display/fixed_point.h"
 
 namespace {
 
 constexpr int kCscTab = 6;
+constexpr int kCscP7Tab = 9;
 
 void BM_CscRealTimeWriteTcp(benchmark::State& state) {
     benchsupport::KinetraPageBench b(nullptr, kCscTab);
@@ -45,6 +47,35 @@ void BM_CscRealTimeWriteTcp(benchmark::State& state) {
     if (c2 != ((n & 1) ? 0x1000 : 0xF800)) state.SkipWithError("ACTIVE does not hold the last value");
 }
 
+// The CSC-P7 page's write of MCGD: typed, encoded and shown, written to ACTIVE, acknowledged,
+// and the 206-byte block read back (three round trips).
+void BM_CscP7McgdWriteTcp(benchmark::State& state) {
+    benchsupport::KinetraPageBench b(nullptr, kCscP7Tab);
+    if (!b.ok) {
+        state.SkipWithError("could not set up the page");
+        return;
+    }
+    CCscP7& page = g_pKinetraSheet->CscP7Page();
+    if (page.GetSafeHwnd() == nullptr) {
+        state.SkipWithError("could not set up the page");
+        return;
+    }
+    fw::Window& edit = *page.GetSafeHwnd()->FindChild(IDC_MCGD_GREEN_X);
+    fw::Window& button = *page.GetSafeHwnd()->FindChild(IDC_MCGD_WRITE_ACTIVE);
+    int n = 0;
+    for (auto _ : state) {
+        fw::input::SetEditText(edit, (++n & 1) ? "0.5" : "0.25", 0);
+        fw::input::Click(button);
+        if (b.files->failed) {
+            state.SkipWithError("the write failed");
+            break;
+        }
+    }
+    const std::vector<uint8_t> mcgd = b.projector->Fs()->Active(0x0D);
+    const uint16_t x = static_cast<uint16_t>(mcgd.size() == kMcgdDataSize ? mcgd[0] | mcgd[1] << 8 : 0);
+    if (x != ((n & 1) ? 0x8000 : 0x4000)) state.SkipWithError("ACTIVE does not hold the last value");
+}
+
 void BM_RoundForDisplayAllCodes(benchmark::State& state) {
     for (auto _ : state) {
         float sum = 0;
@@ -63,6 +94,7 @@ void BM_RoundForDisplayAllCodes(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_CscRealTimeWriteTcp)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CscP7McgdWriteTcp)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RoundForDisplayAllCodes)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

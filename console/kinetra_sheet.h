@@ -35,6 +35,8 @@ public:
     CProjComm& ConnectionPage() { return m_projComm; }
     CSysStatus& SysStatusPage() { return m_sysStatus; }
     CCsc& CscPage() { return m_csc; }
+    CLut& LutPage() { return m_lut; }
+    CCscP7& CscP7Page() { return m_cscP7; }
     CSourceScreen& SourceScreenPage() { return m_sourceScreen; }
     CServer& ServerPage() { return m_server; }
     CFileSys& FileSysPage() { return m_fileSys; }

@@ -4,20 +4,19 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "display/active_record.h"
 #include "display/fixed_point.h"
-#include "files/file_pickers.h"
 #include "link/cmd2_protocol.h"
 #include "link/projector_file_type.h"
-#include "linkui/progress_dlg.h"
-#include "platform/clock.h"
 
 namespace {
 
 constexpr int kDirectoryCsc = 1;
 constexpr int kMainApplication = 1;
 constexpr uint32_t kFirstCscBuild = 97;
-constexpr int kSelectSettleMs = 20;
 constexpr int kMatrixIds[9] = {IDC_CSC_C1, IDC_CSC_C2, IDC_CSC_C3, IDC_CSC_C4, IDC_CSC_C5,
                                IDC_CSC_C6, IDC_CSC_C7, IDC_CSC_C8, IDC_CSC_C9};
 constexpr int kGroupGreen[4] = {IDC_CSC_BRIGHTNESS_G, IDC_CSC_CONTRAST_G, IDC_CSC_SATURATION_G, IDC_CSC_HUE_G};
@@ -30,9 +29,6 @@ uint16_t Word(double rounded) { return static_cast<uint16_t>(static_cast<int32_t
 uint16_t EncodeSigned(float v, float saturateAbove, double scale) {
     return v > saturateAbove ? 0x7FFF : Word(Round(static_cast<double>(v) * scale));
 }
-uint16_t EncodeOffset(float v) {
-    return v > 0.99998f ? 0xFFFF : static_cast<uint16_t>(static_cast<uint32_t>(static_cast<double>(v) * 65536 + 0.5));
-}
 uint16_t EncodeGain(float v, float saturateAbove) {
     const float d = v - 1.0f;
     return d > saturateAbove ? 0x7FFF : Word(Round(static_cast<double>(d) * 32768));
@@ -42,17 +38,13 @@ uint16_t EncodeGain(float v, float saturateAbove) {
 
 std::array<uint8_t, kCscDataSize> CscData::Bytes() const {
     std::array<uint8_t, kCscDataSize> out{};
-    for (size_t i = 0; i < words.size(); ++i) {
-        out[2 * i] = static_cast<uint8_t>(words[i]);
-        out[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
-    }
+    WordsToBytes(words.data(), words.size(), out.data());
     return out;
 }
 
 CscData CscData::FromBytes(const uint8_t* bytes) {
     CscData d;
-    for (size_t i = 0; i < d.words.size(); ++i)
-        d.words[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    BytesToWords(bytes, d.words.size(), d.words.data());
     return d;
 }
 
@@ -129,10 +121,10 @@ bool CCsc::OnInitDialog() {
 
 CscData CCsc::BuildCscData() const {
     CscData d;
-    for (int i = 0; i < 9; ++i) d.words[i] = EncodeSigned(m_matrix[i], 3.9998f, 8192);
+    for (int i = 0; i < 9; ++i) d.words[i] = EncodeMatrix(m_matrix[i]);
     for (int c = 0; c < 3; ++c) {
-        d.words[9 + c] = EncodeOffset(m_inOffset[c]);
-        d.words[12 + c] = EncodeOffset(m_outOffset[c]);
+        d.words[9 + c] = EncodeFraction(m_inOffset[c]);
+        d.words[12 + c] = EncodeFraction(m_outOffset[c]);
         d.words[15 + c] = EncodeSigned(m_brightness[c], 0.49998f, 65536);
         d.words[18 + c] = EncodeGain(m_contrast[c], 0.99998f);
         d.words[21 + c] = EncodeGain(m_saturation[c], 0.99996f);
@@ -166,13 +158,8 @@ void CCsc::ClearPage() {
 }
 
 void CCsc::ReadActiveCsc() {
-    CProgressIndicatorDlg progress(this);
     std::array<uint8_t, kCscDataSize> buffer{};
-    uint32_t size = kCscDataSize;
-    // A short record is a failed read: its missing words are never shown as values.
-    m_recordRead = g_pCmd2Protocol != nullptr &&
-                   g_pCmd2Protocol->ReadProjectorFile(kKindCsc, "", buffer.data(), size, &progress) == kCmd2Ok &&
-                   size == kCscDataSize;
+    m_recordRead = ReadActiveRecord(this, kKindCsc, buffer.data(), kCscDataSize);
     if (m_recordRead) ShowCscData(CscData::FromBytes(buffer.data()));
     else ClearPage();
 }
@@ -262,34 +249,16 @@ void CCsc::OnWriteCscToActive() {
 }
 
 void CCsc::OnCreateCscFile() {
-    if (!UpdateData(true)) return;
-    CCreateFileDlg dlg(this);
-    dlg.SetPrompt("Enter name for the CSC file:\r\n(without standard extension)");
-    dlg.SetDirectoryType(kDirectoryCsc);
-    if (dlg.DoModal() != IDOK) return;
-    UpdateData(false);
-    if (dlg.GetFileName().empty()) {
-        AfxMessageBox("Must enter a filename !!");
-        return;
-    }
-    const auto bytes = BuildCscData().Bytes();
-    const uint8_t timeStamp[7] = {};
-    CProgressIndicatorDlg progress(this);
-    if (g_pCmd2Protocol != nullptr)
-        g_pCmd2Protocol->WriteProjectorFile(NamedFileType(kKindCsc), dlg.GetFileName(), timeStamp, bytes.data(),
-                                            kCscDataSize, &progress);
+    CreateRecordFile(this, "Enter name for the CSC file:\r\n(without standard extension)", kDirectoryCsc,
+                     NamedFileType(kKindCsc), [this] {
+                         const auto bytes = BuildCscData().Bytes();
+                         return std::vector<uint8_t>(bytes.begin(), bytes.end());
+                     });
 }
 
 void CCsc::OnSelectActiveCscFile() {
-    CSelectFileDlg dlg(this);
-    dlg.SetPrompt("Select the CSC file to be made Active...");
-    dlg.SetDirectoryType(kDirectoryCsc);
-    if (dlg.DoModal() != IDOK) return;
-    UpdateData(false);
-    {
-        CProgressIndicatorDlg progress(this);
-        if (g_pCmd2Protocol != nullptr) g_pCmd2Protocol->SetSelectActive(kKindCsc, dlg.GetFileName(), &progress);
-    }
-    plat::SleepMs(kSelectSettleMs);
+    std::string name;
+    if (!PickProjectorFile(this, "Select the CSC file to be made Active...", kDirectoryCsc, name)) return;
+    MakeFileActive(this, kKindCsc, name);
     ReadActiveCsc();
 }

@@ -73,3 +73,15 @@ float RoundForDisplayClipGain(int code) { return RoundSingle(kClipGain, code); }
 float RoundForDisplayHue(int code) { return RoundSingle(kDegrees, code); }
 double RoundForDisplayPhase(int code) { return RoundDouble(kDegrees, code); }
 float RoundForDisplayAspect(int code) { return RoundSingle(kAspect, code); }
+
+uint16_t EncodeMatrix(float v) {
+    return v > 3.9998f ? 0x7FFF : static_cast<uint16_t>(static_cast<int32_t>(Round(static_cast<double>(v) * 8192)));
+}
+
+uint16_t EncodeFraction(float v) {
+    return v > 0.99998f ? 0xFFFF : static_cast<uint16_t>(static_cast<uint32_t>(static_cast<double>(v) * 65536 + 0.5));
+}
+
+uint16_t EncodeClipGain(float v) {
+    return v > 1.9998f ? 0xFFFF : static_cast<uint16_t>(static_cast<int32_t>(Round(static_cast<double>(v) * 32768)));
+}

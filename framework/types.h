@@ -60,7 +60,7 @@ constexpr uint32_t DS_MODALFRAME = 1u << 16;
 
 // Kind-specific styles (lower half; their meaning depends on the control's kind).
 constexpr uint32_t BS_DEFPUSHBUTTON = 1u << 0;
-constexpr uint32_t BS_PUSHLIKE = 1u << 1;       // check boxes: drawn as a button that stays pressed
+constexpr uint32_t BS_PUSHLIKE = 1u << 1;       // a check box drawn as a push button
 constexpr uint32_t ES_MULTILINE = 1u << 0;
 constexpr uint32_t ES_READONLY = 1u << 1;
 constexpr uint32_t ES_AUTOHSCROLL = 1u << 2;

@@ -40,7 +40,7 @@ constexpr char kSelectQueryTypeRefused[] = "Invalid file type selected for SELEC
 
 // Longest names: what the projector's select messages take.
 constexpr size_t kReadNameMax = 117;
-constexpr size_t kWriteNameMax = 118;
+constexpr size_t kWriteNameMax = kProjectorFileNameMax;
 
 // Pieces: a whole data area on TCP, 2 KiB on the serial line; ACTIVE pieces leave room for
 // their flag byte.
@@ -142,6 +142,13 @@ void StartProgress(ILinkProgress* progress, int range, const CString& text, int 
 
 int Cmd2FileCommands::ReadProjectorFile(int fileType, const CString& name, uint8_t* buffer, uint32_t& size,
                                      ILinkProgress* progress) {
+    bool complete = false;
+    return ReadProjectorFile(fileType, name, buffer, size, progress, complete);
+}
+
+int Cmd2FileCommands::ReadProjectorFile(int fileType, const CString& name, uint8_t* buffer, uint32_t& size,
+                                     ILinkProgress* progress, bool& complete) {
+    complete = false;
     if (name.size() > kReadNameMax || buffer == nullptr) return kCmd2Failed;
     const CString description = ReadDescription(fileType, name);
     if (description.empty()) {
@@ -184,6 +191,7 @@ int Cmd2FileCommands::ReadProjectorFile(int fileType, const CString& name, uint8
     size = received;
     // A read broken off by a failure keeps what arrived (result 1, the short size tells the
     // caller), but it is not reported as finished.
+    complete = !failed;
     if (!failed) Log(LOG_PROGRAM_INFO, "Finished receiving " + description + " from the projector");
     return kCmd2Ok;
 }

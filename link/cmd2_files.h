@@ -1,11 +1,15 @@
 #pragma once
 // Projector file transfers: read a file or ACTIVE data, write a named file, write ACTIVE data
 // directly, and set or query the active file of a kind (cmd2_files.cpp).
+#include <cstddef>
 #include <cstdint>
 
 #include "link/cmd2_family.h"
 
 class ILinkProgress;
+
+// The longest name WriteProjectorFile sends; a longer one is refused before anything is sent.
+constexpr size_t kProjectorFileNameMax = 118;
 
 class Cmd2FileCommands : public Cmd2Family<Cmd2FileCommands> {
 public:
@@ -15,6 +19,9 @@ public:
     // "Finished" line); 0 otherwise. Invalid codes show a box (also in the other procedures).
     int ReadProjectorFile(int fileType, const CString& name, uint8_t* buffer, uint32_t& size,
                           ILinkProgress* progress);
+    // The same; complete: the transfer ran to its end (an empty piece or the size expected).
+    int ReadProjectorFile(int fileType, const CString& name, uint8_t* buffer, uint32_t& size,
+                          ILinkProgress* progress, bool& complete);
     // A named file; timeStamp is the 7-byte wire time stamp of the PC file.
     int WriteProjectorFile(int fileType, const CString& name, const uint8_t timeStamp[7],
                            const uint8_t* data, uint32_t size, ILinkProgress* progress);

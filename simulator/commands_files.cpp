@@ -200,7 +200,8 @@ int WritePiece(ProjectorFs& fs, const Frame& rq, bool root, WriteCursor& w) {
 // One data request of a read: the reply, or nothing (silence).
 std::optional<Frame> ReadPiece(ProjectorFs& fs, const Frame& rq, ReadCursor& r, FsPiece* record) {
     if (rq.type != kTypeQuery || rq.data.size() != 2 || !r.open) return QueryReply(rq, kFsRefused);
-    const size_t asked = std::min<size_t>(static_cast<size_t>(rq.data[0] | rq.data[1] << 8), kMaxFrameData);
+    size_t asked = std::min<size_t>(static_cast<size_t>(rq.data[0] | rq.data[1] << 8), kMaxFrameData);
+    if (fs.faults.readPieceMax != 0) asked = std::min<size_t>(asked, fs.faults.readPieceMax);
     record->asked = static_cast<uint16_t>(rq.data[0] | rq.data[1] << 8);
     const FsTransferBreak& brk = fs.faults.readBreak;
     const size_t total = r.bytes ? r.bytes->size() : 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/strings.h"
+#include "simulator/active_parts.h"
 
 namespace sim {
 
@@ -256,9 +257,13 @@ bool ProjectorFs::RemoveNamed(uint8_t kind, const std::string& name) {
     return true;
 }
 
-void ProjectorFs::SetActive(uint8_t code, std::vector<uint8_t> bytes) { active_[code] = std::move(bytes); }
+void ProjectorFs::SetActive(uint8_t code, std::vector<uint8_t> bytes) {
+    if (!StoreActiveParts(active_, code, bytes)) active_[code] = std::move(bytes);
+}
 
 std::vector<uint8_t> ProjectorFs::Active(uint8_t code) const {
+    std::vector<uint8_t> composed;
+    if (ReadActiveParts(active_, code, &composed)) return composed;
     auto it = active_.find(code);
     if (it != active_.end()) return it->second;
     std::vector<uint8_t> all;

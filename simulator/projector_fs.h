@@ -167,6 +167,7 @@ struct FsFaults {
     uint8_t readSelectStatus = 0;     // not 0: read selects (0x26, 0x89) answer this
     uint8_t writeSelectStatus = 0;    // not 0: write selects (0x23, 0x87) answer this
     FsTransferBreak readBreak;        // 0x28, 0x8A
+    uint16_t readPieceMax = 0;        // not 0: read data pieces carry at most this many bytes
     FsTransferBreak writeBreak;       // 0x25, 0x88, 0x30
     // Not 0: the first request of a typed listing is answered with this Cmd3 and L 0
     // (kListAccessRefused for a login level too low; another value for other refusals).

@@ -15,6 +15,8 @@
 #include "resources/kinetra/test_resources.h"
 #include "resources/kinetra/sequence_sets_resources.h"
 #include "resources/kinetra/csc_resources.h"
+#include "resources/kinetra/lut_resources.h"
+#include "resources/kinetra/csc_p7_resources.h"
 #include "resources/kinetra/special_status_resources.h"
 #include "resources/kinetra/security_resources.h"
 #include "resources/kinetra/reg_batch_resources.h"
@@ -119,11 +121,9 @@ const std::vector<fw::DialogTemplate>& KinetraShellTemplates() {
              {IDC_ABOUT_VERSION, Kind::Edit, "", {40, 25, 119, 14}, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER},
              {IDOK, Kind::Button, "OK", {178, 7, 50, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
          }},
-        // The Connection (119), Sys-Status (5093), File-Sys (106), Flash (120), CSC, Server and Reg/Batch pages have files of
-        // their own.
+        // The Connection (119), Sys-Status (5093), File-Sys (106), Flash (120), Test, CSC, Server, Reg/Batch,
+        // LUT, Source/Screen and CSC-P7 pages have files of their own.
         Page(IDD_SYS_CONFIG, "Sys-Config"),
-        Page(IDD_LUT, "LUT"),
-        Page(IDD_CSC_P7, "CSC-P7"),
     };
     return templates;
 }
@@ -155,6 +155,8 @@ void RegisterKinetraShellResources() {
     RegisterAdminResources();
     RegisterColourResources();
     RegisterCscResources();
+    RegisterLutResources();
+    RegisterCscP7Resources();
     RegisterSpecialStatusResources();
     RegisterSecurityResources();
     RegisterServerResources();

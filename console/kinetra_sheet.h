@@ -33,6 +33,7 @@ public:
     void ShowLogWindow();
     CLogWindow& LogWindow() { return m_logWindow; }
     CProjComm& ConnectionPage() { return m_projComm; }
+    CSysConfig& SysConfigPage() { return m_sysConfig; }
     CSysStatus& SysStatusPage() { return m_sysStatus; }
     CCsc& CscPage() { return m_csc; }
     CLut& LutPage() { return m_lut; }

@@ -5,6 +5,8 @@
 #include <iterator>
 
 #include "display/self_test_dlg.h"
+#include "files/certificate_dlg.h"
+#include "files/le_keys_dlg.h"
 #include "files/file_pickers.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
@@ -131,6 +133,8 @@ ON_EN_KILLFOCUS(IDC_TEST_VIEW_PORT_B_ROW, &CTest::OnViewPortBRowDone)
 ON_CBN_SELCHANGE(IDC_TEST_FRAME_BUFFER_A, &CTest::OnFrameBufferAChange)
 ON_CBN_SELCHANGE(IDC_TEST_FRAME_BUFFER_B, &CTest::OnFrameBufferBChange)
 ON_BN_CLICKED(IDC_TEST_SELF_TESTS, &CTest::OnSelfTests)
+ON_BN_CLICKED(IDC_TEST_LE_KEYS, &CTest::OnLeKeys)
+ON_BN_CLICKED(IDC_TEST_CERTIFICATES, &CTest::OnCertificates)
 END_MESSAGE_MAP()
 
 CTest::CTest() : CPropertyPage(IDD_TEST) {}
@@ -408,3 +412,7 @@ void CTest::OnSelfTests() {
     CSelfTestDlg dlg;
     dlg.DoModal();
 }
+
+// Without a parent: the dialogs belong to the main window, which they block while open.
+void CTest::OnLeKeys() { ShowLeKeysDialog(nullptr); }
+void CTest::OnCertificates() { ShowCertificatesDialog(nullptr); }

@@ -44,6 +44,8 @@ protected:
     void OnFrameBufferAChange() { FrameBufferChange(0); }
     void OnFrameBufferBChange() { FrameBufferChange(1); }
     void OnSelfTests();
+    void OnLeKeys();
+    void OnCertificates();
 
     DECLARE_MESSAGE_MAP()
 

@@ -45,14 +45,17 @@ std::map<uint8_t, uint8_t> DefaultDisplaySettings() {
 }
 
 void DisplayCommands::Install() {
+    auto Refused = [this](const Frame& rq) {
+        return WithState([&](Config& c) { return c.refusedSets.count(rq.cmd2) != 0; });
+    };
     for (const Cmd3Setting& s : kCmd3Settings) {
         SetHandler(s.code, QueryAndSet(
                                [this](const Frame& rq) -> std::optional<Frame> {
                                    return QueryReply(rq, WithState([&](Config& c) { return c.displaySettings[rq.cmd2]; }));
                                },
-                               [this, max = s.max](const Frame& rq) -> std::optional<uint8_t> {
+                               [this, max = s.max, Refused](const Frame& rq) -> std::optional<uint8_t> {
                                    // Data (the blank-image set's byte from the Sys-Config page) is ignored.
-                                   if (rq.cmd3 > max) return kStatusRefused;
+                                   if (rq.cmd3 > max || Refused(rq)) return kStatusRefused;
                                    WithState([&](Config& c) { c.displaySettings[rq.cmd2] = rq.cmd3; });
                                    return kStatusOk;
                                }));
@@ -62,8 +65,9 @@ void DisplayCommands::Install() {
                                    [this](const Frame& rq) -> std::optional<Frame> {
                                        return QueryReply(rq, 0, {WithState([](Config& c) { return c.lutBypass; })});
                                    },
-                                   [this](const Frame& rq) -> std::optional<uint8_t> {
-                                       if (rq.cmd3 != 0 || rq.data.size() != 1 || rq.data[0] > kLutBypassFlags)
+                                   [this, Refused](const Frame& rq) -> std::optional<uint8_t> {
+                                       if (rq.cmd3 != 0 || rq.data.size() != 1 || rq.data[0] > kLutBypassFlags ||
+                                           Refused(rq))
                                            return kStatusRefused;
                                        WithState([&](Config& c) { c.lutBypass = rq.data[0]; });
                                        return kStatusOk;
@@ -80,10 +84,10 @@ void DisplayCommands::Install() {
                            return QueryReply(rq, 1, d);
                        });
                    },
-                   [this](const Frame& rq) -> std::optional<uint8_t> {
+                   [this, Refused](const Frame& rq) -> std::optional<uint8_t> {
                        const bool automatic = rq.cmd3 == 0 && rq.data.empty();
                        const bool fixed = rq.cmd3 == 1 && rq.data.size() == 2 && (rq.data[0] | rq.data[1]) != 0;
-                       if (!automatic && !fixed) return kStatusRefused;
+                       if ((!automatic && !fixed) || Refused(rq)) return kStatusRefused;
                        WithState([&](Config& c) {
                            c.frequencyAutomatic = automatic;
                            c.frequencySetting = fixed ? static_cast<uint16_t>(rq.data[0] | rq.data[1] << 8) : 0;
@@ -97,8 +101,8 @@ void DisplayCommands::Install() {
                        const int8_t offset = WithState([](Config& c) { return c.frequencyOffset; });
                        return QueryReply(rq, 0, {static_cast<uint8_t>(offset)});
                    },
-                   [this](const Frame& rq) -> std::optional<uint8_t> {
-                       if (rq.cmd3 != 0 || rq.data.size() != 1) return kStatusRefused;
+                   [this, Refused](const Frame& rq) -> std::optional<uint8_t> {
+                       if (rq.cmd3 != 0 || rq.data.size() != 1 || Refused(rq)) return kStatusRefused;
                        WithState([&](Config& c) { c.frequencyOffset = static_cast<int8_t>(rq.data[0]); });
                        return kStatusOk;
                    }));
@@ -108,8 +112,9 @@ void DisplayCommands::Install() {
                    [this](const Frame& rq) -> std::optional<Frame> {
                        return QueryReply(rq, 0, {WithState([](Config& c) { return c.frameRateMultiplication; })});
                    },
-                   [this](const Frame& rq) -> std::optional<uint8_t> {
-                       if (rq.cmd3 != 0 || rq.data.size() != 1 || !FrameRateFactors(rq.data[0])) return kStatusRefused;
+                   [this, Refused](const Frame& rq) -> std::optional<uint8_t> {
+                       if (rq.cmd3 != 0 || rq.data.size() != 1 || !FrameRateFactors(rq.data[0]) || Refused(rq))
+                           return kStatusRefused;
                        WithState([&](Config& c) { c.frameRateMultiplication = rq.data[0]; });
                        return kStatusOk;
                    }));

@@ -2,6 +2,7 @@
 // Built-in answers: the display path and the image-processing settings (commands_display.cpp).
 #include <cstdint>
 #include <map>
+#include <set>
 
 #include "simulator/command_family.h"
 
@@ -51,6 +52,8 @@ struct DisplayState {
     int8_t frequencyOffset = 0;
     // CMD2_FRAME_RATE_MULTIPLICATION: n + 16 m (n 1 or 2, m 1 to 6).
     uint8_t frameRateMultiplication = 0x11;
+    // The commands above whose sets the projector refuses (status 1) whatever they carry.
+    std::set<uint8_t> refusedSets;
 };
 
 class DisplayCommands final : public CommandFamily {

@@ -17,6 +17,7 @@
 #include "resources/kinetra/csc_resources.h"
 #include "resources/kinetra/lut_resources.h"
 #include "resources/kinetra/csc_p7_resources.h"
+#include "resources/kinetra/sys_config_resources.h"
 #include "resources/kinetra/special_status_resources.h"
 #include "resources/kinetra/security_resources.h"
 #include "resources/kinetra/reg_batch_resources.h"
@@ -26,10 +27,6 @@
 using fw::Kind;
 
 namespace {
-
-fw::DialogTemplate Page(int id, const char* caption) {
-    return fw::DialogTemplate{id, caption, KINETRA_PAGE_CX, KINETRA_PAGE_CY, WS_CHILD, {}};
-}
 
 // --- the program icon: a projector seen from the front, its lens to the left --------------
 
@@ -121,9 +118,7 @@ const std::vector<fw::DialogTemplate>& KinetraShellTemplates() {
              {IDC_ABOUT_VERSION, Kind::Edit, "", {40, 25, 119, 14}, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER},
              {IDOK, Kind::Button, "OK", {178, 7, 50, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
          }},
-        // The Connection (119), Sys-Status (5093), File-Sys (106), Flash (120), Test, CSC, Server, Reg/Batch,
-        // LUT, Source/Screen and CSC-P7 pages have files of their own.
-        Page(IDD_SYS_CONFIG, "Sys-Config"),
+        // Every page has a file of its own.
     };
     return templates;
 }
@@ -157,6 +152,7 @@ void RegisterKinetraShellResources() {
     RegisterCscResources();
     RegisterLutResources();
     RegisterCscP7Resources();
+    RegisterSysConfigResources();
     RegisterSpecialStatusResources();
     RegisterSecurityResources();
     RegisterServerResources();

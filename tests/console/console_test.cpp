@@ -76,9 +76,11 @@ TEST_F(KinetraTest, StartUpShowsTheSheetWithItsTwelveTabs) {
                              IDD_SERVER,    IDD_CSC,        IDD_LUT,        IDD_SOURCE_SCREEN,
                              IDD_CSC_P7,    IDD_REG_BATCH,  IDD_FLASH};
     for (int i = 11; i >= 0; --i) {
-        // Without a link the Sys-Status and Test pages' reads fail.
+        // Without a link the Sys-Status, Sys-Config and Test pages' reads fail.
         if (templates[i] == IDD_SYS_STATUS)
             drv.ExpectMessageBox({.text = "An error occurred while retrieving status information !!"});
+        if (templates[i] == IDD_SYS_CONFIG)
+            drv.ExpectMessageBox({.text = "An error occurred while retrieving the ACTIVE state !! (send requests failed)"});
         if (templates[i] == IDD_SERVER)
             drv.ExpectMessageBox({.text = "An error occurred while retrieving Timeline settings !! (send request failed)"});
         if (templates[i] == IDD_TEST)

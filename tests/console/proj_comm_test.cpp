@@ -358,6 +358,8 @@ TEST_F(ProjCommTest, LeavingWithoutALinkNeedsBrowseWithoutConnection) {
 
     drv.Click(IDC_BROWSE_WITHOUT_CONNECTION);
     drv.ExpectMessageBox(Plain("No port is selected -- Browse without connection"));
+    // The Sys-Config page cannot read without a link.
+    drv.ExpectMessageBox(Plain("An error occurred while retrieving the ACTIVE state !! (send requests failed)"));
     drv.SelectTab(1);
     EXPECT_EQ(Sheet().GetActiveIndex(), 1);
     drv.SelectTab(0);  // no link: nothing to read

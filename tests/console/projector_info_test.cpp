@@ -315,6 +315,8 @@ TEST_F(ProjectorInfoTest, ACommunicationFailureShowsInTheTextsOnly) {
     silence.kind = sim::Fault::Silence;
     silence.count = -1;
     sim_->PushFault(silence);
+    // The Sys-Config page's pass gets no answer either.
+    drv.ExpectMessageBox({.text = "An error occurred while retrieving the ACTIVE state !! (receive failed)"});
     drv.SelectTab(1);
     drv.SelectTab(0);
     EXPECT_EQ(page.VersionText(), "<Comm Error>");

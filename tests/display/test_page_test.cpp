@@ -2,6 +2,8 @@
 // loopback TCP: the refresh's queries in flight and what it shows by release, the test-pattern
 // buttons, the older overlay controls with the exact bytes they send and their log lines, and
 // the self-tests run one after another.
+#include <unistd.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "display/test_page.h"
 #include "link/projector_file_type.h"
 #include "resources/kinetra/file_pickers_resources.h"
+#include "platform/socket.h"
 #include "simulator/projector_fs.h"
 #include "tests/console/proj_comm_fixture.h"
 
@@ -130,6 +133,32 @@ TEST_F(TestPageTest, LaterBuildsReadOnlyThePatternAndHideTheOlderControls) {
     drv.SelectTab(Sheet(), kTestTab);
     EXPECT_EQ(Text(IDC_TEST_PATTERN_STATUS), "?");
     EXPECT_EQ(Text(IDC_TEST_FREQUENCY), "0");
+}
+
+// A reply that comes too late puts the rest of the pipeline out of step; what is still due is
+// dropped, so that on the bridge (which never flushes by itself) the next exchange reads its own.
+TEST_F(TestPageTest, RepliesLeftOverByALateOneAreNotTakenForTheNextExchange) {
+    sim::Projector& projector = Start([](sim::Config& c) {
+        c.versions[0x01] = 0x08000000u | 228;
+        c.fadeValue = {42, 0};
+    });
+    const int fd = plat::TcpListen(0, plat::kLoopback);
+    const uint16_t port = plat::LocalPort(fd);
+    close(fd);
+    ASSERT_TRUE(projector.ConnectBridge(plat::kLoopback, port));
+    LinkOpenBridge(port);
+    ASSERT_EQ(LinkType(), LINK_BRIDGE);
+    // The composite reply goes out long after its reader gave up; the others wait behind it.
+    projector.SetHandler(0x50, [](const sim::Request& r, std::vector<sim::Frame>* out) {
+        out->push_back({.type = 5, .cmd2 = 0x50, .cmd3 = r.frame.cmd3, .data = {3}, .pauseMs = 600});
+        return true;
+    });
+    drv.ExpectMessageBox(Plain("An error occurred while retrieving current overlay settings !!"));
+    drv.SelectTab(Sheet(), kTestTab);
+    Restart();
+    drv.Click(Page(), IDC_TEST_FADE_A_GET);
+    EXPECT_EQ(Text(IDC_TEST_FADE_A_VALUE), "42");
+    EXPECT_TRUE(Log().empty());
 }
 
 // ---- test patterns --------------------------------------------------------------------------------
@@ -284,6 +313,16 @@ TEST_F(TestPageTest, ViewPortsGoOutWhenChangedAndFadesOnlyWithinTheirRange) {
     EXPECT_EQ(SentRequests(), (std::vector<Sent>{{4, 0x52, 0, ""}}));
     EXPECT_EQ(Text(IDC_TEST_FADE_B_VALUE), "7");
     EXPECT_TRUE(Log().empty());
+
+    // A fade the projector refuses (status 2) is an invalid acknowledgement in its words.
+    Restart();
+    projector.SetHandler(0x51, [](const sim::Request&, std::vector<sim::Frame>* out) {
+        out->push_back({.type = 3, .cmd2 = 0x51, .cmd3 = 2});
+        return true;
+    });
+    drv.Click(Page(), IDC_TEST_FADE_A_SET);
+    EXPECT_EQ(SentRequests(), (std::vector<Sent>{{2, 0x51, 0, "\x00\x00\xFF"s}}));
+    EXPECT_EQ(Log(), (Texts{"*** ERROR ***    ERROR: Invalid response for CMD2_FADE_A !!"}));
 }
 
 // ---- the self-test dialog -------------------------------------------------------------------------

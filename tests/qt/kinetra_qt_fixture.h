@@ -4,7 +4,6 @@
 // numbers, 43680 to 43682). Every test's settings live in a fresh folder whose discovery
 // broadcast stays on loopback. PrepareProjector adds what a test's projector holds.
 #include <QCheckBox>
-#include <QTimer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <unistd.h>
@@ -108,26 +107,10 @@ protected:
         }));
     }
 
-    // Runs `action` in whatever loop is running once `ready` holds. Retried on a timer: a
-    // task that posts itself again would keep a loop that pumps until nothing waits (the
-    // progress indicator's) from ever returning.
-    static void When(std::function<bool()> ready, std::function<void()> action) {
-        QTimer::singleShot(5, [ready, action] {
-            if (ready())
-                action();
-            else
-                When(ready, action);
-        });
-    }
-    static bool TemplateShown(int templateId) {
-        fw::Window* w = fw::ForegroundWindow();
-        return w != nullptr && w->templateId == templateId && fwqt::WindowOf(w) != nullptr &&
-               fwqt::WindowOf(w)->isVisible();
-    }
     // The modal dialog `templateId` once it shows: its layout checked, its screenshot taken
     // (`shot`, beside the test binary), then `close` clicked.
     void LookWhenShown(int templateId, const char* shot, int close, bool& seen) {
-        When([templateId] { return TemplateShown(templateId); }, [&seen, shot, close] {
+        When([templateId] { return DialogShown(templateId); }, [&seen, shot, close] {
             CWnd* dlg = fw::ForegroundWindow()->object;
             EXPECT_EQ(LayoutFaults(*dlg->GetSafeHwnd()), std::vector<std::string>{}) << shot;
             const std::string path = std::string(QT_TEST_OUTPUT_DIR) + "/" + shot;

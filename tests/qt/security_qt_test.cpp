@@ -32,31 +32,10 @@ protected:
             c.portKeys[2][0] = 0xA0B1C2D3;
         });
     }
-    static void When(std::function<bool()> ready, std::function<void()> action) {
-        QTimer::singleShot(5, [ready, action] {
-            if (ready())
-                action();
-            else
-                When(ready, action);
-        });
-    }
-    static bool Shown(int templateId) {
-        fw::Window* w = fw::ForegroundWindow();
-        return w != nullptr && w->templateId == templateId && fwqt::WindowOf(w) != nullptr &&
-               fwqt::WindowOf(w)->isVisible();
-    }
-    // Opens the dialog with `open`, checks its layout, takes the screenshot and clicks `close`.
+    // Opens the dialog with `open` and looks at it (LookWhenShown).
     void OpenAndLook(const std::function<void()>& open, int templateId, const char* shot, int close) {
         bool seen = false;
-        When([templateId] { return Shown(templateId); }, [&] {
-            CWnd* dlg = fw::ForegroundWindow()->object;
-            EXPECT_EQ(LayoutFaults(*dlg->GetSafeHwnd()), Texts{}) << shot;
-            const std::string path = std::string(QT_TEST_OUTPUT_DIR) + "/" + shot;
-            std::filesystem::remove(path);
-            EXPECT_TRUE(Top(*dlg)->grab().save(QString::fromStdString(path))) << path;
-            seen = true;
-            QTest::mouseClick(Widget(*dlg, close), Qt::LeftButton);
-        });
+        LookWhenShown(templateId, shot, close, seen);
         QTimer::singleShot(0, open);
         ASSERT_TRUE(WaitFor([&] { return seen && Top(*sheet_)->isEnabled(); })) << shot;
     }

@@ -10,6 +10,7 @@
 
 #include "console/sequence_sets_dlg.h"
 #include "display/test_page.h"
+#include "resources/kinetra/security_resources.h"
 #include "tests/qt/kinetra_qt_fixture.h"
 #include "tests/qt/layout_check.h"
 
@@ -49,6 +50,10 @@ TEST_F(TestPageQtTest, PageAndSelfTestDialogAreLaidOutWhole) {
     EXPECT_TRUE(Top(*sheet_)->grab().save(QString::fromStdString(path))) << path;
 
     ASSERT_NO_FATAL_FAILURE(LookAtDialog(Page(), IDC_TEST_SELF_TESTS, IDD_SELF_TEST, "self_test.png", IDCANCEL));
+    // The two security dialogs open from here too.
+    ASSERT_NO_FATAL_FAILURE(LookAtDialog(Page(), IDC_TEST_LE_KEYS, IDD_LE_KEYS, "test_page_le_keys.png", IDCANCEL));
+    ASSERT_NO_FATAL_FAILURE(
+        LookAtDialog(Page(), IDC_TEST_CERTIFICATES, IDD_CERTIFICATES, "test_page_certificates.png", IDCANCEL));
 }
 
 TEST_F(TestPageQtTest, SequenceSetsDialogIsLaidOutWhole) {

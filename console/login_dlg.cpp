@@ -91,6 +91,8 @@ END_MESSAGE_MAP()
 
 CProjectorLoginDlg::CProjectorLoginDlg(CWnd* parent) : CDialog(IDD_PROJECTOR_LOGIN, parent) {}
 
+CProjectorLoginDlg::CProjectorLoginDlg(int templateId, CWnd* parent) : CDialog(templateId, parent) {}
+
 CProjectorLoginDlg::~CProjectorLoginDlg() { explicit_bzero(m_password.data(), m_password.size()); }
 
 void CProjectorLoginDlg::DoDataExchange(CDataExchange* pDX) {

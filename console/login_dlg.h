@@ -20,6 +20,8 @@ constexpr std::size_t kLoginFieldChars = 32;
 class CProjectorLoginDlg : public CDialog {
 public:
     explicit CProjectorLoginDlg(CWnd* parent = nullptr);
+    // The same dialog from another program's template of the same controls.
+    CProjectorLoginDlg(int templateId, CWnd* parent);
     ~CProjectorLoginDlg() override;
 
     // After the dialog: when the projector accepted the login, both strings and true;

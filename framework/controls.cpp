@@ -499,3 +499,47 @@ void DDX_DateTimeCtrl(CDataExchange* pDX, int id, fw::DateTime& value) {
         fw::Notify(*w, Change::DateTime);
     }
 }
+
+// ---- CToolTipCtrl ---------------------------------------------------------------------
+
+bool CToolTipCtrl::AddTool(CWnd* control, int textId) {
+    std::string text;
+    LoadString(text, textId);
+    return AddTool(control, text);
+}
+
+bool CToolTipCtrl::AddTool(CWnd* control, const std::string& text) {
+    if (control == nullptr || control->GetSafeHwnd() == nullptr) return false;
+    m_tools.push_back({control->GetSafeHwnd(), text});
+    Apply();
+    return true;
+}
+
+void CToolTipCtrl::Activate(bool active) {
+    m_active = active;
+    Apply();
+}
+
+int CToolTipCtrl::SetMaxTipWidth(int pixels) {
+    const int old = m_width;
+    m_width = pixels;
+    Apply();
+    return old;
+}
+
+std::string CToolTipCtrl::GetToolText(const CWnd* control) const {
+    for (const Tool& t : m_tools)
+        if (control != nullptr && t.w == control->GetSafeHwnd()) return t.text;
+    return std::string();
+}
+
+void CToolTipCtrl::Apply() {
+    for (const Tool& t : m_tools) {
+        if (!fw::IsAlive(t.w)) continue;
+        const std::string text = m_active ? t.text : std::string();
+        if (t.w->toolTip == text && t.w->toolTipWidth == m_width) continue;
+        t.w->toolTip = text;
+        t.w->toolTipWidth = m_width;
+        fw::Notify(*t.w, fw::Change::Style);
+    }
+}

@@ -4,6 +4,7 @@
 // of a derived class takes over through DDX_Control.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/wnd.h"
 
@@ -150,6 +151,33 @@ public:
     bool IsBlank() const;               // no field filled
 protected:
     bool AcceptsKind(fw::Kind kind) const override;
+};
+
+// The tips a dialog shows over its controls. The tips live on the controls; the object only
+// remembers which it gave, so that Activate can take them away and give them back.
+class CToolTipCtrl {
+public:
+    bool Create(CWnd* owner) { m_owner = owner; return owner != nullptr && owner->GetSafeHwnd() != nullptr; }
+    // The text of string resource textId, or the text itself; false when the control is gone.
+    bool AddTool(CWnd* control, int textId);
+    bool AddTool(CWnd* control, const std::string& text);
+    void Activate(bool active);
+    // Wider tips wrap; 0: the backend's width.
+    int SetMaxTipWidth(int pixels);
+    // Sees every message before the dialog (nothing to do here: the backend shows the tips).
+    void RelayEvent(MSG* pMsg) { (void)pMsg; }
+    std::string GetToolText(const CWnd* control) const;
+
+private:
+    void Apply();
+    struct Tool {
+        fw::Window* w;
+        std::string text;
+    };
+    CWnd* m_owner = nullptr;
+    std::vector<Tool> m_tools;
+    bool m_active = false;
+    int m_width = 0;
 };
 
 // IP-address controls: the address as 32 bits (saving reads blank fields as 0).

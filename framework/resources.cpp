@@ -33,6 +33,25 @@ const IconImage* IconResource::ImageFor(int size) const {
     return best;
 }
 
+IconImage BlankIcon(int size) {
+    IconImage image;
+    image.width = image.height = size;
+    image.rgba.assign(static_cast<std::size_t>(size) * size * 4, 0);
+    return image;
+}
+
+void FillIconRect(IconImage& image, double x0, double y0, double x1, double y1, uint32_t rgb) {
+    const int size = image.width;
+    for (int y = static_cast<int>(y0 * size); y < static_cast<int>(y1 * size) && y < size; ++y)
+        for (int x = static_cast<int>(x0 * size); x < static_cast<int>(x1 * size) && x < size; ++x) {
+            uint8_t* px = &image.rgba[(static_cast<std::size_t>(y) * size + x) * 4];
+            px[0] = static_cast<uint8_t>(rgb >> 16);
+            px[1] = static_cast<uint8_t>(rgb >> 8);
+            px[2] = static_cast<uint8_t>(rgb);
+            px[3] = 255;
+        }
+}
+
 void RegisterIcons(const std::vector<IconResource>& icons) {
     for (const IconResource& icon : icons) R().icons[icon.id] = &icon;
 }

@@ -49,6 +49,11 @@ struct StringResource {
     std::string text;  // UTF-8
 };
 
+// A transparent image of size x size, and an opaque rectangle on it, its corners as fractions
+// of the side (the pixels whose top-left corner lies within), for icons drawn as rectangles.
+IconImage BlankIcon(int size);
+void FillIconRect(IconImage& image, double x0, double y0, double x1, double y1, uint32_t rgb);
+
 // The data stays owned by the caller and must outlive every window that uses it.
 void RegisterIcons(const std::vector<IconResource>& icons);
 const IconResource* FindIcon(int id);

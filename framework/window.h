@@ -69,6 +69,8 @@ struct Window {
     int check = BST_UNCHECKED;           // buttons
     int selStart = 0, selEnd = 0;        // edits: byte offsets into text
     int textLimit = 0;                   // edits: most characters the user can type (0: none)
+    std::string toolTip;                 // shown on hover (empty: none); sent as a Style change
+    int toolTipWidth = 0;                // the tip's widest line in pixels (0: the backend's)
     int firstVisibleLine = 0;            // multi-line edits: the line at the top (a new text: 0)
     uint32_t exStyle = 0;                // list views: LVS_EX_*
     std::vector<ListColumn> columns;     // list views

@@ -17,6 +17,7 @@
 
 #include "simulator/control.h"
 #include "simulator/discovery_responder.h"
+#include "simulator/installer_demo.h"
 #include "simulator/projector_fs.h"
 #include "simulator/projector_sim.h"
 #include "simulator/terminal_server.h"
@@ -45,6 +46,9 @@ const char kUsage[] =
     "  --discovery-port N          answer the discovery broadcast (on 127.255.255.255 and the\n"
     "                              bind address's 127.0.0.1) on UDP port N; default 48048 when\n"
     "                              that port is free; 0 = no discovery\n"
+    "  --installer-demo DIR        a projector one release behind the installer's demo release\n"
+    "                              (installer/examples/demo.lumoracinema), whose images are written\n"
+    "                              to DIR/images\n"
     "  --help                      this text\n";
 
 int Usage(const std::string& why) {
@@ -108,7 +112,7 @@ int main(int argc, char** argv) {
         }
         static const char* const withValue[] = {"--bind", "--port0", "--port1", "--port2", "--version",
                                                 "--bridge-connect", "--discovery-port", "--terminal-port0",
-                                                "--terminal-port1", "--terminal-port2"};
+                                                "--terminal-port1", "--terminal-port2", "--installer-demo"};
         if (std::find(std::begin(withValue), std::end(withValue), arg) == std::end(withValue))
             return Usage("unknown option " + arg);
         if (i + 1 >= argc) return Usage("missing value for " + arg);
@@ -136,6 +140,9 @@ int main(int argc, char** argv) {
             uint16_t port;
             if (!ParsePort(value, &port) || port == 0) return Usage("bad bridge port");
             bridgePort = port;
+        } else if (arg == "--installer-demo") {
+            sim::StageInstallerDemo(config);
+            if (!sim::WriteInstallerDemoImages(value)) return Usage(std::string("cannot write the demo images to ") + value);
         } else if (arg == "--discovery-port") {
             uint16_t port;
             if (!ParsePort(value, &port)) return Usage("bad discovery port");

@@ -73,6 +73,19 @@ QString StripMnemonics(const QString& text) {
 
 namespace {
 
+// A tool tip of its own width: rich text in a table of that width wraps at it.
+void ApplyToolTip(QWidget& widget, const Window& w) {
+    if (w.toolTip.empty()) {
+        widget.setToolTip(QString());
+    } else if (w.toolTipWidth > 0) {
+        widget.setToolTip(QStringLiteral("<table width=\"%1\"><tr><td>%2</td></tr></table>")
+                              .arg(w.toolTipWidth)
+                              .arg(Q(w.toolTip).toHtmlEscaped()));
+    } else {
+        widget.setToolTip(Q(w.toolTip));
+    }
+}
+
 // The top-level window: the framework decides what the close box and the dialog keys do.
 class Frame : public QWidget {
 public:
@@ -336,6 +349,7 @@ void QtBackend::Impl::Apply(Node& n, Change what) {
     case Change::Visible: widget->setVisible(w.Visible()); return;
     case Change::Enabled: widget->setEnabled(w.Enabled()); return;
     case Change::Style:
+        ApplyToolTip(*widget, w);
         if (fw::DescribeKind(w.kind).focusable)
             if (QWidget* focus = adapter.FocusWidget(n))
                 focus->setFocusPolicy((w.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);

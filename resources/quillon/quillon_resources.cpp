@@ -19,18 +19,9 @@ constexpr uint32_t kPopup = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 
 // The program icon: a terminal screen with a bracketed command on it.
 fw::IconImage DrawIcon(int size) {
-    fw::IconImage image;
-    image.width = image.height = size;
-    image.rgba.assign(static_cast<std::size_t>(size) * size * 4, 0);
-    auto fill = [&](double x0, double y0, double x1, double y1, uint32_t rgb) {
-        for (int y = static_cast<int>(y0 * size); y < static_cast<int>(y1 * size) && y < size; ++y)
-            for (int x = static_cast<int>(x0 * size); x < static_cast<int>(x1 * size) && x < size; ++x) {
-                uint8_t* px = &image.rgba[(static_cast<std::size_t>(y) * size + x) * 4];
-                px[0] = static_cast<uint8_t>(rgb >> 16);
-                px[1] = static_cast<uint8_t>(rgb >> 8);
-                px[2] = static_cast<uint8_t>(rgb);
-                px[3] = 255;
-            }
+    fw::IconImage image = fw::BlankIcon(size);
+    auto fill = [&image](double x0, double y0, double x1, double y1, uint32_t rgb) {
+        fw::FillIconRect(image, x0, y0, x1, y1, rgb);
     };
     fill(0.03, 0.09, 0.97, 0.85, 0x5A6472);  // case
     fill(0.09, 0.16, 0.91, 0.78, 0x10161E);  // screen

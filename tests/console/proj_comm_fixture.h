@@ -107,17 +107,13 @@ protected:
 
     // A simulator on an address of this test's own; `change` adjusts its configuration.
     sim::Projector& StartProjector(const std::function<void(sim::Config&)>& change = nullptr) {
-        for (int attempt = 0; attempt < 50 && sim_ == nullptr; ++attempt) {
-            const uint32_t mid = (static_cast<uint32_t>(getpid()) * 131u + static_cast<uint32_t>(attempt) * 7919u +
-                                  static_cast<uint32_t>(std::rand())) %
-                                     0xFFFEu +
-                                 1u;
-            address_ = 0x7F000000u | (mid << 8) | 9u;
-            sim::Config config = ProjectorConfig(address_);
-            if (change) change(config);
-            auto projector = std::make_unique<sim::Projector>(config);
-            if (projector->Start()) sim_ = std::move(projector);
-        }
+        sim_ = StartOnOwnLoopback(
+            [&](uint32_t address) {
+                sim::Config config = ProjectorConfig(address);
+                if (change) change(config);
+                return config;
+            },
+            &address_);
         EXPECT_NE(sim_, nullptr) << "no loopback address free for the simulator";
         if (sim_ != nullptr) {
             const std::string path = sim_->SerialPath();

@@ -3,6 +3,10 @@
 // a log sink that records every line, and the switches of the Connection page.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +16,23 @@
 #include "platform/serial.h"
 #include "platform/socket.h"
 #include "simulator/projector_sim.h"
+
+// A simulator for a program that dials the projector's own port numbers (43680 to 43682): it
+// listens on a loopback address of its own (127.x.y.9), so that tests run side by side. `config`
+// makes the configuration for an address; nullptr when no address was free.
+inline std::unique_ptr<sim::Projector> StartOnOwnLoopback(const std::function<sim::Config(uint32_t)>& config,
+                                                         uint32_t* address) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const uint32_t mid = (static_cast<uint32_t>(getpid()) * 131u + static_cast<uint32_t>(attempt) * 7919u +
+                              static_cast<uint32_t>(std::rand())) %
+                                 0xFFFEu +
+                             1u;
+        *address = 0x7F000000u | (mid << 8) | 9u;
+        auto projector = std::make_unique<sim::Projector>(config(*address));
+        if (projector->Start()) return projector;
+    }
+    return nullptr;
+}
 
 class RecordingSink : public ILogSink {
 public:

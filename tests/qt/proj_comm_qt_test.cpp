@@ -154,15 +154,8 @@ TEST_F(ProjCommQtTest, AScreenReaderDrivesThePageAndTheProgramSeesEachChange) {
     EXPECT_EQ(window->role(), QAccessible::Dialog);
     EXPECT_EQ(window->text(QAccessible::Name), "Lumora Kinetra -- Version 8.00 (92)");
     // A box the program shows instead of what the test waits for is closed and reported.
-    std::vector<std::string> boxes;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = Shown<QMessageBox>()) {
-            boxes.push_back(box->text().toStdString());
-            box->done(QMessageBox::Ok);
-        }
-    });
-    closer.start(20);
+    qttest::BoxCloser closer;
+    std::vector<std::string>& boxes = closer.boxes;
 
     // The host name, typed by the tool: the page resolves what the edit shows when the focus leaves.
     auto* host = Widget<QLineEdit>(page, IDC_HOST_NAME);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/framework.h"
 #include "framework/qt/qt_backend.h"
@@ -76,6 +78,26 @@ protected:
         if (event->type() == QEvent::Paint) ++paints;
         return QObject::eventFilter(watched, event);
     }
+};
+
+// Closes every message box the program shows (with OK) and keeps its text, for a test that
+// does not expect one or only records it.
+class BoxCloser {
+public:
+    BoxCloser() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible()) {
+                    boxes.push_back(box->text().toStdString());
+                    box->done(QMessageBox::Ok);
+                }
+        });
+        timer_.start(20);
+    }
+    std::vector<std::string> boxes;
+
+private:
+    QTimer timer_;
 };
 
 class QtTest : public ::testing::Test {

@@ -155,6 +155,8 @@ if ! grep -qx 'string "BroadcastAddress" "127.255.255.255"' "$settings" 2>/dev/n
 fi
 
 echo "-- Kinetra (the projector answers on 127.0.0.1 ports $port to $((port + 2)), and to the projector search)"
+# The Server page's browser engine cannot run its sandbox as root.
+if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 status=0
 if [ $no_display -eq 1 ]; then
   echo "   no display: Kinetra runs on a virtual one (xvfb); Ctrl+C ends it"

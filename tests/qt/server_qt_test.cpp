@@ -27,6 +27,15 @@ namespace {
 using Texts = std::vector<std::string>;
 
 constexpr int kServerTab = 5;
+
+}  // namespace
+
+// Under the address sanitizer: the browser engine's library frees with a sized delete of
+// another size and keeps objects (its own and fontconfig's) to the end, inside Debian's build of it.
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n"; }
+
+namespace {
 constexpr int kLongWaitMs = 60000;  // the browser engine starts its own processes
 
 class WebEnvironment : public qttest::QtEnvironment {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "display/display_log_dlg.h"
-#include "display/special_status_dlg.h"
+#include "display/service_status_dlg.h"
 #include "display/sys_status_text.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"

@@ -247,7 +247,7 @@ SEEDS["le_key_file"] = {
 }
 
 # The special status sections: any reply data, read as each of the three sections.
-SEEDS["special_status"] = {
+SEEDS["service_status"] = {
     "task_form_a": le32(28) + b"IDLE\0\0\0\0" + le32(0x10000) + le32(0x800) + le32(0x120) + bytes([0, 1, 0, 0])
     + le32(1),
     "task_form_b_45": b"ALPHA\0\0\0" + le32(1) + le32(2) + le32(3) + b"BETA\0\0\0\0" + le32(5) + le32(6)

@@ -4,7 +4,7 @@
 
 #include "simulator/commands.h"
 #include "simulator/commands_status.h"
-#include "simulator/special_status_sections.h"
+#include "simulator/service_status_sections.h"
 #include "simulator/projector_sim.h"
 
 namespace sim {

@@ -18,7 +18,7 @@
 #include "resources/kinetra/lut_resources.h"
 #include "resources/kinetra/csc_p7_resources.h"
 #include "resources/kinetra/sys_config_resources.h"
-#include "resources/kinetra/special_status_resources.h"
+#include "resources/kinetra/service_status_resources.h"
 #include "resources/kinetra/security_resources.h"
 #include "resources/kinetra/reg_batch_resources.h"
 #include "resources/kinetra/server_resources.h"

@@ -16,7 +16,7 @@
 #include "resources/kinetra/admin_resources.h"
 #include "resources/shared/link_ui_resources.h"
 #include "simulator/commands.h"
-#include "resources/kinetra/special_status_resources.h"
+#include "resources/kinetra/service_status_resources.h"
 #include "tests/display/sys_status_fixture.h"
 #include "tests/platform/file_faults.h"
 

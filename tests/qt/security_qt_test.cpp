@@ -13,7 +13,7 @@
 #include "files/le_keys_dlg.h"
 #include "link/link.h"
 #include "resources/kinetra/security_resources.h"
-#include "resources/kinetra/special_status_resources.h"
+#include "resources/kinetra/service_status_resources.h"
 #include "tests/qt/kinetra_qt_fixture.h"
 #include "tests/qt/layout_check.h"
 
@@ -45,9 +45,9 @@ TEST_F(SecurityQtTest, SpecialStatusCertificatesAndKeysAreLaidOutWhole) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndOpenTab(2, "Sys-Status"));
     Settle();
     OpenAndLook([this] { sheet_->SysStatusPage().ShowSpecialStatus(0); }, IDD_SPECIAL_STATUS,
-                "special_status_task.png", IDOK);
+                "service_status_task.png", IDOK);
     OpenAndLook([this] { sheet_->SysStatusPage().ShowSpecialStatus(2); }, IDD_SPECIAL_STATUS,
-                "special_status_ats.png", IDOK);
+                "service_status_ats.png", IDOK);
     OpenAndLook([this] { ShowCertificatesDialog(sheet_); }, IDD_CERTIFICATES, "certificates.png", IDCANCEL);
     OpenAndLook([this] { ShowLeKeysDialog(sheet_); }, IDD_LE_KEYS, "le_keys.png", IDCANCEL);
 }

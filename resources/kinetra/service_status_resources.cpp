@@ -1,4 +1,4 @@
-#include "resources/kinetra/special_status_resources.h"
+#include "resources/kinetra/service_status_resources.h"
 
 using fw::Kind;
 

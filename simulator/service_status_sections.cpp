@@ -1,4 +1,4 @@
-#include "simulator/special_status_sections.h"
+#include "simulator/service_status_sections.h"
 
 #include <cstring>
 #include <string>

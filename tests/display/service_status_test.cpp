@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "display/special_status_dlg.h"
+#include "display/service_status_dlg.h"
 #include "link/link.h"
-#include "resources/kinetra/special_status_resources.h"
+#include "resources/kinetra/service_status_resources.h"
 #include "tests/display/sys_status_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The special status sections. Every row is read within the reply's length and within its own
 // section or block, so a short reply or an odd section length never shows bytes of the next.
-#include "display/special_status_dlg.h"
+#include "display/service_status_dlg.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,7 +11,7 @@
 #include "link/proj_msg.h"
 #include "platform/file_io.h"
 #include "platform/format.h"
-#include "resources/kinetra/special_status_resources.h"
+#include "resources/kinetra/service_status_resources.h"
 
 namespace {
 

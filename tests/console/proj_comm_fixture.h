@@ -137,6 +137,27 @@ protected:
         IpCtrl().SetAddress(address_);
         return projector;
     }
+    // Connected over the External Ethernet Port, with nothing received or logged yet.
+    void ConnectOverTcp() {
+        drv.Click(IDC_EXTERNAL_ETHERNET_PORT);
+        ASSERT_NE(g_link.linkType, LINK_NONE);
+        sim_->ClearReceived();
+        ClearLog();
+    }
+    // Opens a modal dialog with `open`; `user` plays in it, then its Cancel closes it.
+    void InDialog(int templateId, const std::function<void()>& open, const std::function<void(CWnd&)>& user) {
+        bool opened = false;
+        drv.OnNextLoop([&] {
+            CWnd* dlg = drv.ActiveWindow();
+            ASSERT_EQ(dlg->GetSafeHwnd()->templateId, templateId);
+            opened = true;
+            user(*dlg);
+            drv.Click(*dlg, IDCANCEL);
+        });
+        open();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(drv.LoopDepth(), 0);
+    }
 
     CKinetraPropertySheet& Sheet() { return *g_pKinetraSheet; }
     CProjComm& Page() { return g_pKinetraSheet->ConnectionPage(); }

@@ -42,7 +42,7 @@ std::vector<uint8_t> Double(double x) {
     return b;
 }
 
-class SpecialStatusTest : public sysstatustest::SysStatusTest {
+class ServiceStatusTest : public sysstatustest::SysStatusTest {
 protected:
     void SetUp() override {
         SysStatusTest::SetUp();
@@ -98,7 +98,7 @@ struct SectionCase {
     std::string body;
 };
 
-TEST_F(SpecialStatusTest, EachSectionIsShownRowByRowWithinItsReplyAndItsBounds) {
+TEST_F(ServiceStatusTest, EachSectionIsShownRowByRowWithinItsReplyAndItsBounds) {
     const SectionCase cases[] = {
         {"task table, 28-byte records after the number 28", 0,
          Le32(28) + Name("IDLE") + Le32(0x10000) + Le32(0x800) + Le32(0x120) + std::vector<uint8_t>{0, 1, 0, 0} +
@@ -160,7 +160,7 @@ TEST_F(SpecialStatusTest, EachSectionIsShownRowByRowWithinItsReplyAndItsBounds) 
     }
 }
 
-TEST_F(SpecialStatusTest, RefreshReadsAgainAndKeepsTheLineScrolledTo) {
+TEST_F(ServiceStatusTest, RefreshReadsAgainAndKeepsTheLineScrolledTo) {
     StartOnPage();
     std::vector<uint8_t> tasks = Le32(28);
     for (uint32_t i = 0; i < 40; ++i)
@@ -179,7 +179,7 @@ TEST_F(SpecialStatusTest, RefreshReadsAgainAndKeepsTheLineScrolledTo) {
     });
 }
 
-TEST_F(SpecialStatusTest, AFailedReadShowsOneBoxLogsOneLineAndKeepsTheTexts) {
+TEST_F(ServiceStatusTest, AFailedReadShowsOneBoxLogsOneLineAndKeepsTheTexts) {
     StartOnPage();
     const std::string header = "0x82: A-T-S";
     const std::string body =
@@ -225,7 +225,7 @@ TEST_F(SpecialStatusTest, AFailedReadShowsOneBoxLogsOneLineAndKeepsTheTexts) {
     });
 }
 
-TEST_F(SpecialStatusTest, TheFirstReadFailingLeavesTheDialogOpenAndEmpty) {
+TEST_F(ServiceStatusTest, TheFirstReadFailingLeavesTheDialogOpenAndEmpty) {
     StartOnPage();
     sim_->PushFault(sysstatustest::MakeFault(sim::Fault::Silence));
     drv.ExpectMessageBox({.text = "ERROR: Invalid (or no) response for STATUS command !!"});
@@ -236,7 +236,7 @@ TEST_F(SpecialStatusTest, TheFirstReadFailingLeavesTheDialogOpenAndEmpty) {
     drv.Verify();
 }
 
-TEST_F(SpecialStatusTest, DumpWritesTheHeaderAnEmptyLineAndTheBody) {
+TEST_F(ServiceStatusTest, DumpWritesTheHeaderAnEmptyLineAndTheBody) {
     StartOnPage();
     const std::string target = files_ + "/dsp.txt";
     std::ofstream(target) << std::string(5000, 'x');  // replaced whole

@@ -81,23 +81,10 @@ protected:
             c.csr = kCsr2048;
             if (change) change(c);
         });
-        drv.Click(IDC_EXTERNAL_ETHERNET_PORT);
-        ASSERT_NE(g_link.linkType, LINK_NONE);
-        sim_->ClearReceived();
-        ClearLog();
+        ConnectOverTcp();
     }
     void Open(const std::function<void(CWnd&)>& user) {
-        bool opened = false;
-        drv.OnNextLoop([&] {
-            CWnd* dlg = drv.ActiveWindow();
-            ASSERT_EQ(dlg->GetSafeHwnd()->templateId, IDD_CERTIFICATES);
-            opened = true;
-            user(*dlg);
-            drv.Click(*dlg, IDCANCEL);
-        });
-        ShowCertificatesDialog(&Sheet());
-        EXPECT_TRUE(opened);
-        EXPECT_EQ(drv.LoopDepth(), 0);
+        InDialog(IDD_CERTIFICATES, [this] { ShowCertificatesDialog(&Sheet()); }, user);
     }
     Texts RequestList() {
         Texts out;

@@ -26,23 +26,10 @@ class LeKeysTest : public projcommtest::ProjCommTest {
 protected:
     void Connect(const std::function<void(sim::Config&)>& change = nullptr) {
         Start(change);
-        drv.Click(IDC_EXTERNAL_ETHERNET_PORT);
-        ASSERT_NE(g_link.linkType, LINK_NONE);
-        sim_->ClearReceived();
-        ClearLog();
+        ConnectOverTcp();
     }
     void Open(const std::function<void(CWnd&)>& user) {
-        bool opened = false;
-        drv.OnNextLoop([&] {
-            CWnd* dlg = drv.ActiveWindow();
-            ASSERT_EQ(dlg->GetSafeHwnd()->templateId, IDD_LE_KEYS);
-            opened = true;
-            user(*dlg);
-            drv.Click(*dlg, IDCANCEL);
-        });
-        ShowLeKeysDialog(&Sheet());
-        EXPECT_TRUE(opened);
-        EXPECT_EQ(drv.LoopDepth(), 0);
+        InDialog(IDD_LE_KEYS, [this] { ShowLeKeysDialog(&Sheet()); }, user);
     }
     static std::string Text(CWnd& dlg, int id) { return dlg.GetSafeHwnd()->FindChild(id)->text; }
     std::string Write(const std::string& text, const char* name = kFile) {

@@ -18,6 +18,7 @@
 #include "console/kinetra_globals.h"
 #include "console/kinetra_sheet.h"
 #include "console/select_projector_dlg.h"
+#include "tests/console/loopback_settings.h"
 #include "framework/headless/gtest_fixture.h"
 #include "link/cmd2_protocol.h"
 #include "link/link.h"
@@ -67,14 +68,8 @@ inline sim::Config ProjectorConfig(uint32_t address) {
 class ProjCommTest : public fw::DriverTest {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/kinetra-projcomm-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        setenv("LUMORA_SETTINGS_DIR", dir_.c_str(), 1);
-        plat::SettingsStore store(kDiscoverySettingsProgram);
-        ASSERT_TRUE(store.SetString(kDiscoverySettingsKey, kDiscoveryBroadcastValue, "127.255.255.255"));
-        // Nothing may be broadcast beyond loopback: stop here unless the setting took.
-        ASSERT_EQ(LoadDiscoveryBroadcastAddress(), 0x7FFFFFFFu);
+        ASSERT_TRUE(testsupport::LoopbackSettings("/tmp/kinetra-projcomm-XXXXXX", kDiscoverySettingsProgram,
+                                                  kDiscoverySettingsKey, &dir_));
         clock_ = std::make_unique<RecordingClock>(ClockFactor());
         LinkSetClock(clock_.get());
     }

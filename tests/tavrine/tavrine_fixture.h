@@ -27,6 +27,7 @@
 #include "resources/tavrine/tavrine_resources.h"
 #include "simulator/projector_sim.h"
 #include "simulator/projector_stage.h"
+#include "tests/console/loopback_settings.h"
 #include "tests/link/link_test_support.h"
 
 namespace tavtest {
@@ -48,14 +49,8 @@ public:
 class TavrineTest : public fw::DriverTest {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tavrine-dlg-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        setenv("LUMORA_SETTINGS_DIR", dir_.c_str(), 1);
-        plat::SettingsStore store(kTavrineSettingsProgram);
-        ASSERT_TRUE(store.SetString(kTavrineDiscoveryKey, kDiscoveryBroadcastValue, "127.255.255.255"));
-        // Nothing may be broadcast beyond loopback: stop here unless the setting took.
-        ASSERT_EQ(LoadDiscoveryBroadcastAddress(kTavrineSettingsProgram, kTavrineDiscoveryKey), 0x7FFFFFFFu);
+        ASSERT_TRUE(testsupport::LoopbackSettings("/tmp/tavrine-dlg-XXXXXX", kTavrineSettingsProgram,
+                                                  kTavrineDiscoveryKey, &dir_));
         RegisterTavrineResources();
         RegisterSelectProjectorResources();
         LinkSetClock(&clock_);
